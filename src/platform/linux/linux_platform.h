@@ -1,0 +1,24 @@
+// The real platform services on Linux.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+// The station folder `folder` (the current directory in the program).
+std::unique_ptr<Files> MakeStationFolder(const std::string& folder);
+// Monotonic time with nanosleep; the idle wait polls the terminal and the device threads' wake
+// signal.
+std::unique_ptr<Clock> MakeRealClock();
+// The ncursesw presenter of the video memory and its key decoder, on standard input/output.
+std::unique_ptr<Terminal> MakeCursesTerminal();
+// Environment, child programs, exit; installs the SIGTERM/SIGHUP/SIGINT handling.
+std::unique_ptr<Process> MakeLinuxProcess();
+// A local serial device through termios.
+std::unique_ptr<SerialDevice> MakeTtyDevice(const std::string& path);
+// A TNC behind an RFC 2217 server.
+std::unique_ptr<SerialDevice> MakeRfc2217Device(const std::string& host, int port);
+
+// For device threads: a received byte or a line change is there; ends an idle wait early.
+void WakeMainThread();
