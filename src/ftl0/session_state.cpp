@@ -1,0 +1,5 @@
+#include "ftl0/session.h"
+
+SessionState gSession;
+
+void ResetSessionState() { gSession = SessionState{}; }

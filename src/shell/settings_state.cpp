@@ -1,0 +1,5 @@
+#include "shell/settings.h"
+
+Settings gSettings;
+
+void ResetSettings() { gSettings = Settings{}; }
