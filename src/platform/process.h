@@ -14,4 +14,10 @@ class Process {
   [[noreturn]] virtual void Exit(int code) = 0;
   // SIGTERM or SIGHUP has arrived.
   virtual bool TerminationRequested() = 0;
+  // One plain line for standard error, written after the terminal is restored at the end.
+  virtual void SetExitNotice(const std::string& notice) { exitNotice_ = notice; }
+  const std::string& ExitNotice() const { return exitNotice_; }
+
+ protected:
+  std::string exitNotice_;
 };

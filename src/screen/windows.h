@@ -17,6 +17,13 @@ extern bool gMonoDisplay;  // monochrome attributes are used: gMonoAdapter or fo
 
 void DetectDisplay(bool forceMono);
 
+// Start state of the toolkit, for a program started afresh: display flags false, the save
+// slots at their first values, no saved screen (ResetDisplayState, ResetSavedScreens), and
+// ResetWindows.
+void ResetScreenToolkit();
+void ResetDisplayState();
+void ResetSavedScreens();
+
 // Moves the cursor to (column, row) of the console window and writes `text` there, when
 // column is 1..80 and row 1..25; otherwise nothing.
 void WriteAt(int column, int row, const ShortString& text);
@@ -36,8 +43,10 @@ void SetCursorShape(uint16_t shape);
 void HideCursor();
 void ShowCursor();
 
+// The stack of whole-screen copies.
 void PushScreen();
-void PopScreen();
+void PopScreen();  // nothing when the stack is empty; cursor, window and attribute untouched
+int SavedScreenCount();
 
 // Single-line box in the current attribute at window-relative positions, through the console
 // layer; the interior is cleared.
@@ -59,20 +68,34 @@ struct FrameChars {
 extern const FrameChars kActiveFrame;
 extern const FrameChars kCoveredFrame;
 
+constexpr size_t kMaxWindowTitle = 63;
+
+// Clears the console window and empties the window stack.
 void ResetWindows();
+// Frame on (left, top)-(right, bottom) in screen positions, the title centred on its top edge
+// (cut to 63 characters, and to the inner width); the console window becomes the interior and
+// the cursor stays on the frame's top-left cell.
 void OpenWindow(int left, int top, int right, int bottom, const ShortString& title,
                 TextAttribute titleAttribute, TextAttribute frameAttribute);
+// Puts back the cells, the window, the cursor and the attribute that were there when the top
+// window opened; nothing when no window is open.
 void CloseWindow();
 void MarkTopWindow(bool active);
 int OpenWindowCount();
+// Title on light grey in `colour`, frame light grey on `colour` (colour 0 when `mono`); the
+// interior cleared in 0x07. The right and bottom arguments are one past the frame.
 void OpenColourWindow(int left, int top, int rightPlusOne, int bottomPlusOne,
                       const ShortString& title, int colour, bool mono);
+// The dialog windows: title " Mode: " + name + " "; frame on columns 5..74, rows 7..11 (the
+// large one 10..69, 5..19); interior cleared white on blue (0x70 in monochrome), cursor at
+// interior (2, 2).
 void OpenModeWindow(const ShortString& name);
 void OpenLargeModeWindow(const ShortString& name);
 void CloseModeWindow();
 
 // Cell routines: positions relative to the console window, cells written directly, no cursor
-// movement, no scrolling, clipped at the window's right and bottom edges.
+// movement, no scrolling, clipped at the window's right and bottom edges; a position outside
+// the window writes nothing.
 void SaveWindowState(WindowState& state);
 void RestoreWindowState(const WindowState& state);
 void PutText(int column, int row, const ShortString& text, TextAttribute attribute);

@@ -10,7 +10,8 @@
 struct Settings {
   uint16_t baudRate = 0;
   uint8_t dataBits = 0;
-  char parity = 0;       // first character as written; 0 when none
+  char parity = 0;  // first character as written; 0 when none
+  uint8_t stopBits = 0;
   char flowControl = 0;  // first character as written; OpenPort upper-cases and checks it
   uint16_t portAddress = 0;
   uint8_t irq = 0;

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+namespace {
+constexpr int kMaxRoundsAtOneTime = 100000;
+}  // namespace
+
 #include "platform/platform.h"
 
 void VirtualClock::AddActor(Actor* actor) { actors_.push_back(actor); }
@@ -18,11 +22,17 @@ uint64_t VirtualClock::NextEvent() const {
 
 void VirtualClock::AdvanceTo(uint64_t timeMs) {
   if (timeMs < now_) timeMs = now_;
-  for (;;) {
+  // Actors may add events at the present time; the next round runs them. An actor whose
+  // event stays due after it ran is broken: stop rather than spin.
+  for (int roundsAtThisTime = 0; roundsAtThisTime < kMaxRoundsAtOneTime;) {
     uint64_t next = NextEvent();
     if (next > timeMs) break;
-    if (next > now_) now_ = next;
-    // Actors may add events at the present time; the next round runs them.
+    if (next > now_) {
+      now_ = next;
+      roundsAtThisTime = 0;
+    } else {
+      ++roundsAtThisTime;
+    }
     for (size_t i = 0; i < actors_.size(); ++i) actors_[i]->RunUntil(now_);
   }
   now_ = timeMs;

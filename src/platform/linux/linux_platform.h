@@ -11,8 +11,13 @@ std::unique_ptr<Files> MakeStationFolder(const std::string& folder);
 // Monotonic time with nanosleep; the idle wait polls the terminal and the device threads' wake
 // signal.
 std::unique_ptr<Clock> MakeRealClock();
-// The ncursesw presenter of the video memory and its key decoder, on standard input/output.
+// The ncursesw presenter of the video memory and its key decoder, on standard input/output;
+// nullptr when those are not a terminal curses can drive.
 std::unique_ptr<Terminal> MakeCursesTerminal();
+// Ends curses and leaves the last screen readable in the terminal above the shell's prompt.
+// Called at the program's end (also at exit and by the terminal's destructor); safe to call
+// more than once.
+void EndTerminal();
 // Environment, child programs, exit; installs the SIGTERM/SIGHUP/SIGINT handling.
 std::unique_ptr<Process> MakeLinuxProcess();
 // A local serial device through termios.

@@ -1,0 +1,71 @@
+#include "console/events.h"
+
+#include "console/main_screen.h"
+#include "ftl0/session.h"
+#include "screen/console.h"
+#include "screen/windows.h"
+
+namespace {
+
+constexpr int kReceivedCountColumn = 11;  // just after "Received: "
+
+struct Event {
+  EventCode code;
+  void (*write)(const ShortString& argument);
+};
+
+void WriteLoggedIn(const ShortString& loginTime) {
+  WriteLine("Logged in at " + loginTime);
+  WriteLine("FILE TRANSFER protocol server version " + DecimalText(gSession.serverVersion));
+}
+
+void WriteSelected(const ShortString& count) {
+  WriteString("Selecting: ");
+  if (gSession.selectAll) WriteLine("ALL FILES");
+  if (gSession.selectPersonal) WriteLine("PERSONAL");
+  if (gSession.selectBulletin) WriteLine("BULLETIN");
+  WriteLine("Selected: " + count + " files");
+}
+
+void WriteConnected(const ShortString& satellite) {
+  ClearWindow();
+  WriteLine("### CONNECTED to Microsat: " + satellite);
+  WriteLine();
+  ErrorBeep();
+}
+
+// The cursor stays after "Received: " for the download to overwrite the count in place.
+void WriteInitiatingDownload(const ShortString& fileNumber) {
+  uint32_t size = static_cast<uint32_t>(gSession.downloadOffset);
+  WriteLine("Initiating Download of <" + fileNumber + ">");
+  WriteLine("File Offset: 0x" + HexText(size, false));
+  WriteString("Received: " + DecimalText(gSession.downloadOffset) + "          Bytes.");
+  GotoXY(kReceivedCountColumn, WhereY());
+}
+
+const Event kEvents[] = {
+    {1, WriteLoggedIn},
+    {3, [](const ShortString&) { WriteLine("Requesting directory."); }},
+    {4, [](const ShortString&) { WriteLine("Successful Directory Request"); }},
+    {5, WriteSelected},
+    {30, WriteConnected},
+    {50, [](const ShortString& name) { WriteLine("Initiating upload of <" + name + ">"); }},
+    {55, [](const ShortString&) { WriteLine("Upload successful."); }},
+    {80, WriteInitiatingDownload},
+    {90, [](const ShortString& name) { WriteLine("WARNING: file_name <" + name + "> is corrupt."); }},
+    {91, [](const ShortString&) { WriteLine("No <xxxxxx.out> files to upload. "); }},
+    {92, [](const ShortString&) { WriteAt(2, 2, "Satellite? (CR to Quit): "); }},
+    {100, [](const ShortString&) { WriteString("Printer Not Ready"); }},
+    {102, [](const ShortString&) { WriteLine("Disk drive is not ready."); }},
+};
+
+}  // namespace
+
+void ShowEvent(EventCode code, const ShortString& argument) {
+  for (const Event& event : kEvents) {
+    if (event.code == code) {
+      event.write(argument);
+      return;
+    }
+  }
+}

@@ -1,0 +1,198 @@
+// gDirectoryRequest remembers how many headers had started when the last directory command
+// went out, so a block that brings none can end the list. The selection kind lives in the
+// session flags, the stamp in RequestStamp, the header counts in the decoder.
+#include "ftl0/directory_request.h"
+
+#include "console/events.h"
+#include "ftl0/selection_expression.h"
+#include "ftl0/session.h"
+#include "screen/console.h"
+#include "screen/keys.h"
+#include "screen/windows.h"
+#include "serial/serial_port.h"
+#include "shell/settings.h"
+#include "store/header_decoder.h"
+#include "store/stamps.h"
+#include "store/time_conv.h"
+#include "store/transfer_files.h"
+#include "tnc/tnc_modes.h"
+
+DirectoryRequestState gDirectoryRequest;
+
+namespace {
+
+constexpr EventCode kRequestingDirectoryEvent = 3;
+constexpr EventCode kDirectorySuccessEvent = 4;
+constexpr EventCode kSelectingEvent = 5;
+constexpr EventCode kDiskNotReadyEvent = 102;
+constexpr uint32_t kRefusalShowMs = 1500;
+constexpr size_t kSearchArgumentMax = 255;
+
+constexpr char kKindPrompt[] = "[A]ll, [B]ulletin, [P]ersonal, [S]earch (CR to ALL): ";
+constexpr char kSearchPrompt[] = "Enter Search Argument (CR to quit): ";
+constexpr char kDirectoryCommand[] = {0x04, 0x0F, 0x00, 0x00, 0x00, 0x00};
+
+void CancelDialog() {
+  CloseModeWindow();
+  SetTncMode(TncMode::kMonitorOn);
+}
+
+ShortString PatternText() {
+  return CurrentSelectionKind() == SelectionKind::kPersonal ? gSettings.myCallsign
+                                                            : gSession.searchArgument;
+}
+
+// The search argument; false when the operator quit with an empty line. An argument that
+// would make the selection too long is asked for again, with the reason on the next row.
+bool AskSearchArgument() {
+  for (;;) {
+    WriteAt(2, 2, kSearchPrompt);
+    ClearToEndOfLine();
+    gSession.searchArgument = ReadLine(kSearchArgumentMax);
+    if (gSession.searchArgument.empty()) return false;
+    if (gSession.searchArgument.size() <= kSelectionPatternMax) return true;
+    WriteAt(2, 3, "Too long: at most " + DecimalText(kSelectionPatternMax) + " characters.");
+    ClearToEndOfLine();
+  }
+}
+
+void DirectoryFileName(ShortString& name) {
+  name = BaseCallsign(gSettings.satelliteCallsign) + ".DIR";
+}
+
+void OpenSatelliteDirectoryFile() {
+  ShortString name;
+  DirectoryFileName(name);
+  gHeaderDecoder.storeFailureShown = false;
+  if (OpenDirectoryFile(name) != kFileOk) {
+    // Headers are still listed; none can be kept, which the operator must know.
+    gHeaderDecoder.storeFailureShown = true;
+    ShowEvent(kDiskNotReadyEvent);
+  }
+}
+
+void CompleteDirectoryList() {
+  CloseTransferFiles();
+  if (CaptureRequestStamp) {
+    // The server selected files but listed none since the select: asking again would get the
+    // same answer for as long as the link lasts, so the session ends here.
+    HeadersStarted = 0;
+    WriteLine("No directory headers received.");
+    SetTncMode(TncMode::kDisconnect);
+    WriteRequestStamp();
+    return;
+  }
+  ShowEvent(kDirectorySuccessEvent);
+  HeadersStarted = 0;
+  WriteRequestStamp();
+  SendSelectCommand();
+}
+
+}  // namespace
+
+void ResetDirectoryRequest() { gDirectoryRequest = DirectoryRequestState{}; }
+
+void RequestDirectory() {
+  HeadersStarted = 0;
+  gSession.selectAll = false;
+  gSession.selectSearch = false;
+  gSession.selectBulletin = false;
+  gSession.selectPersonal = false;
+
+  SetTncMode(TncMode::kMonitorOff);
+  OpenModeWindow("DIRECTORY REQUEST");
+  WriteAt(2, 2, kKindPrompt);
+  KeyCode key = GetKey();
+  if (key == keys::kEscape) {
+    CancelDialog();
+    return;
+  }
+  char choice = key < keys::kExtended ? UpperCase(ShortString(1, static_cast<char>(key)))[0] : 0;
+  switch (choice) {
+    case 'B':
+      RequestStamp = ReadRequestStamp(kStampFileBulletin);
+      gSession.selectBulletin = true;
+      break;
+    case 'P':
+      if (gSettings.myCallsign.size() > kSelectionPatternMax) {
+        WriteAt(2, 2, "Callsign too long for a personal selection.");
+        ClearToEndOfLine();
+        Delay(kRefusalShowMs);
+        CancelDialog();
+        return;
+      }
+      RequestStamp = ReadRequestStamp(kStampFilePersonal);
+      gSession.selectPersonal = true;
+      break;
+    case 'S':
+      if (!AskSearchArgument()) {
+        CancelDialog();
+        return;
+      }
+      RequestStamp = ReadRequestStamp(kStampFileAll);
+      gSession.selectSearch = true;
+      break;
+    default:
+      RequestStamp = ReadRequestStamp(kStampFileAll);
+      gSession.selectAll = true;
+      break;
+  }
+  CloseModeWindow();
+  WriteLine();
+  SetTncMode(TncMode::kMonitorOn);
+
+  gSession.directoryRequested = true;
+  SetTncMode(TncMode::kConnect);
+}
+
+void SendSelectCommand() {
+  CaptureRequestStamp = true;
+  ShortString expression;
+  if (!BuildSelectionExpression(CurrentSelectionKind(), RequestStamp, PatternText(),
+                                expression)) {
+    // The dialog refuses such input; nothing else can make one.
+    WriteLine("Selection too long.");
+    SetTncMode(TncMode::kDisconnect);
+    return;
+  }
+  WriteText(SelectCommandPacket(expression));
+}
+
+void SendDirectoryCommand() {
+  ShowEvent(kRequestingDirectoryEvent);
+  WriteLine();
+  gDirectoryRequest.headersAtBlockStart = HeadersStarted;
+  WriteText(ShortString(kDirectoryCommand, sizeof kDirectoryCommand));
+}
+
+void HandleSelectResponse(const uint8_t* info, int32_t length) {
+  uint8_t count[2] = {0, 0};  // a short response reads its missing bytes as 0
+  for (int32_t i = 0; i < 2 && i < length; ++i) count[i] = info[i];
+  gSession.filesSelected = static_cast<uint16_t>(count[0] | count[1] << 8);
+  ShowEvent(kSelectingEvent, DecimalText(gSession.filesSelected));
+  if (gSession.filesSelected != 0) {
+    SendDirectoryCommand();
+    OpenSatelliteDirectoryFile();
+    return;
+  }
+  RequestStamp = LongToBytes(ClockSeconds());
+  WriteLine("Select List Empty");
+  WriteLine();
+  SetTncMode(TncMode::kDisconnect);
+  WriteRequestStamp();
+}
+
+void HandleDirectoryData(const uint8_t* info, int32_t length) {
+  for (int32_t i = 0; i < length; ++i) FeedDirectoryByte(info[i]);
+}
+
+void HandleDirectoryDataEnd() {
+  // Every selected header has arrived, or the server sent more than it selected, or this block
+  // brought none: asking for another block could go on for ever.
+  bool blockBroughtNothing = HeadersStarted == gDirectoryRequest.headersAtBlockStart;
+  if (HeadersStarted >= gSession.filesSelected || blockBroughtNothing) {
+    CompleteDirectoryList();
+    return;
+  }
+  SendDirectoryCommand();
+}

@@ -1,0 +1,27 @@
+// Directory selection and request: the dialog that chooses the kind, the select command with
+// its selection expression, the directory commands, and the handling of the select response,
+// the directory data and the end of each directory block.
+#pragma once
+
+#include <cstdint>
+
+// What the directory request keeps between the packets of a session.
+struct DirectoryRequestState {
+  uint16_t headersAtBlockStart = 0;  // HeadersStarted when the last directory command went out
+};
+
+extern DirectoryRequestState gDirectoryRequest;
+
+void ResetDirectoryRequest();
+
+// The directory key.
+void RequestDirectory();
+// The first command after the login response while directoryRequested, and the one after
+// each complete directory.
+void SendSelectCommand();
+void SendDirectoryCommand();
+// Packet handlers, called by the packet dispatch while directoryRequested with the info bytes
+// of the packet in place.
+void HandleSelectResponse(const uint8_t* info, int32_t length);
+void HandleDirectoryData(const uint8_t* info, int32_t length);
+void HandleDirectoryDataEnd();

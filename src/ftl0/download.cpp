@@ -1,0 +1,137 @@
+// The download's state lives in gSession (downloadRequested, downloadFileNumber,
+// transferFileNumber, downloadOffset, transferFileName) and in the open download file of
+// gTransferFiles. downloadOffset counts only bytes that are in the partial file, so the file
+// is always an exact prefix of the satellite's file and the next pass resumes at its size.
+// Once the download file is closed (ESC, carrier lost, a failed write, completion, a server
+// error) nothing more of this download is written or renamed into place.
+#include "ftl0/download.h"
+
+#include "console/events.h"
+#include "ftl0/outgoing.h"
+#include "ftl0/server_errors.h"
+#include "ftl0/session.h"
+#include "screen/console.h"
+#include "screen/windows.h"
+#include "serial/serial_port.h"
+#include "shell/dos.h"
+#include "store/transfer_files.h"
+#include "tnc/tnc_modes.h"
+
+namespace {
+
+constexpr EventCode kCorruptNameEvent = 90;
+constexpr EventCode kInitiatingDownloadEvent = 80;
+constexpr EventCode kDiskNotReadyEvent = 102;
+constexpr size_t kFileNumberInputMax = 80;
+constexpr int kReceivedCountColumn = 11;  // after "Received: "
+
+// The first ".PDL" file whose name is a non-zero file number; names that are no number are
+// reported and skipped.
+bool FindPartialDownload() {
+  FileSearch search;
+  std::string name;
+  for (bool found = FindFirst(search, "*.PDL", name); found; found = FindNext(search, name)) {
+    gSession.transferFileName = name;
+    bool error = false;
+    gSession.downloadFileNumber = FileNumberFromName(NumberText::kFileName, name, error);
+    if (error) {
+      ShowEvent(kCorruptNameEvent, name);
+    } else if (gSession.downloadFileNumber != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The file-number dialog; false when the operator gave an empty line.
+bool AskFileNumber() {
+  SetTncMode(TncMode::kMonitorOff);
+  OpenModeWindow("DONWLOAD FILE");
+  bool chosen = false;
+  for (;;) {
+    WriteAt(2, 2, "Enter file number: 0x");
+    ClearToEndOfLine();
+    gSession.transferFileName = ReadLine(kFileNumberInputMax);
+    if (gSession.transferFileName.empty()) break;
+    bool error = false;
+    gSession.downloadFileNumber =
+        FileNumberFromName(NumberText::kTyped, gSession.transferFileName, error);
+    if (!error && gSession.downloadFileNumber != 0) {
+      chosen = true;
+      break;
+    }
+  }
+  CloseModeWindow();
+  SetTncMode(TncMode::kMonitorOn);
+  return chosen;
+}
+
+ShortString DownloadName(const char* extension) {
+  return TransferFileName(gSession.transferFileNumber, extension);
+}
+
+}  // namespace
+
+void ChooseDownload() {
+  if (FindPartialDownload() || AskFileNumber()) StartDownload();
+}
+
+void StartDownload() {
+  gSession.downloadRequested = true;
+  gSession.transferFileNumber = gSession.downloadFileNumber;
+  if (OpenDownloadFile(DownloadName(".PDL")) != kFileOk) {
+    // Without its partial file there is nothing to download into.
+    gSession.downloadRequested = false;
+    ShowEvent(kDiskNotReadyEvent);
+    return;
+  }
+  SetTncMode(TncMode::kConnect);
+}
+
+void SendDownloadCommand() {
+  ShowEvent(kInitiatingDownloadEvent,
+            "0x" + HexText(static_cast<uint32_t>(gSession.transferFileNumber), false));
+  WriteText(DownloadCommandPacket(gSession.transferFileNumber, gSession.downloadOffset));
+}
+
+void HandleDownloadData(const uint8_t* info, int32_t length) {
+  if (!gTransferFiles.downloadOpen) return;
+  if (AppendDownloadData(info, static_cast<size_t>(length)) != kFileOk) {
+    ShowEvent(kDiskNotReadyEvent);
+    CloseTransferFiles();
+    SetTncMode(TncMode::kDisconnect);
+    return;
+  }
+  gSession.downloadOffset += length;
+  GotoXY(kReceivedCountColumn, WhereY());
+  WriteString(DecimalText(gSession.downloadOffset));
+}
+
+void HandleDownloadDataEnd() {
+  // Only the open partial file of this download may become the complete file: a data end
+  // after ESC, a failed write or an error would otherwise name a shorter file complete.
+  if (!gTransferFiles.downloadOpen) return;
+  CompleteDownloadFile(DownloadName(".DL"));
+  WriteLine();
+  WriteLine("Download sussesfull.");
+  WriteText(DownloadAcknowledgementPacket());
+}
+
+void HandleDownloadError(const uint8_t* info, int32_t length) {
+  uint8_t code = length > 0 ? info[0] : 0;
+  WriteLine("Download Error <" + ServerErrorName(code) + ">");
+  WriteLine();
+  if (gSession.downloadRequested) (void)RenameTransferFile(DownloadName(".XDL"), false);
+  SetTncMode(TncMode::kDisconnect);
+}
+
+void HandleDownloadAborted() {
+  WriteLine("Download failed.");
+  WriteLine();
+  SetTncMode(TncMode::kDisconnect);
+}
+
+void HandleDownloadCompleted() {
+  WriteLine();
+  SetTncMode(TncMode::kDisconnect);
+}

@@ -1,0 +1,67 @@
+#include "platform/linux/device_reader.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include "platform/linux/linux_platform.h"
+
+StopSignal::StopSignal() {
+  int ends[2];
+  if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
+    readEnd_ = ends[0];
+    writeEnd_ = ends[1];
+  }
+}
+
+StopSignal::~StopSignal() {
+  if (readEnd_ >= 0) ::close(readEnd_);
+  if (writeEnd_ >= 0) ::close(writeEnd_);
+}
+
+void StopSignal::Raise() {
+  char byte = 1;
+  ssize_t ignored = ::write(writeEnd_, &byte, 1);
+  (void)ignored;
+}
+
+void StopSignal::Clear() {
+  char buffer[16];
+  while (::read(readEnd_, buffer, sizeof buffer) > 0) {
+  }
+}
+
+bool StopSignal::Raised() const {
+  return WaitMs(0);
+}
+
+bool StopSignal::WaitMs(int ms) const {
+  pollfd fd{readEnd_, POLLIN, 0};
+  return ::poll(&fd, 1, ms) > 0 && (fd.revents & POLLIN) != 0;
+}
+
+bool DeliverBytes(ReceiveHandler handler, const uint8_t* bytes, size_t count,
+                  const StopSignal& stop) {
+  for (size_t i = 0; i < count; ++i) {
+    while (!handler(bytes[i])) {
+      // The ring is full: let the main thread take bytes, then offer this one again.
+      WakeMainThread();
+      if (stop.WaitMs(1)) return false;
+    }
+  }
+  if (count > 0) WakeMainThread();
+  return true;
+}
+
+WaitResult WaitReadable(int fd, const StopSignal& stop, int timeoutMs) {
+  pollfd fds[2] = {{stop.Fd(), POLLIN, 0}, {fd, POLLIN, 0}};
+  nfds_t count = fd >= 0 ? 2 : 1;
+  int ready = ::poll(fds, count, timeoutMs);
+  if (ready <= 0) return WaitResult::kTimeout;
+  if ((fds[0].revents & POLLIN) != 0) return WaitResult::kStopped;
+  if (count == 2 && (fds[1].revents & POLLIN) != 0) return WaitResult::kReadable;
+  if (count == 2 && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    return WaitResult::kHangUp;
+  }
+  return WaitResult::kTimeout;
+}

@@ -1,0 +1,40 @@
+// What the tty and the network device share: the stop signal of a reader thread, and handing
+// received bytes to the receive handler the way the UART's interrupt would, one at a time,
+// holding a refused byte and offering it again about every millisecond.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/serial_device.h"
+
+// A pipe that a reader thread polls beside its device, so Close can end a blocking wait.
+class StopSignal {
+ public:
+  StopSignal();
+  ~StopSignal();
+  StopSignal(const StopSignal&) = delete;
+  StopSignal& operator=(const StopSignal&) = delete;
+
+  bool Valid() const { return readEnd_ >= 0; }
+  int Fd() const { return readEnd_; }
+  void Raise();
+  void Clear();
+  bool Raised() const;
+  // Waits up to `ms`; true when the signal was raised.
+  bool WaitMs(int ms) const;
+
+ private:
+  int readEnd_ = -1;
+  int writeEnd_ = -1;
+};
+
+// Offers each byte to `handler` in order; a refused byte is offered again after ~1 ms until it
+// is taken. False when `stop` was raised first (the rest is dropped: the device is closing).
+// Wakes the main thread when it had to wait and after the last byte.
+[[nodiscard]] bool DeliverBytes(ReceiveHandler handler, const uint8_t* bytes, size_t count,
+                                const StopSignal& stop);
+
+// Waits until `fd` is readable or `stop` is raised, or `timeoutMs` passes (-1: no limit).
+enum class WaitResult { kReadable, kStopped, kTimeout, kHangUp };
+WaitResult WaitReadable(int fd, const StopSignal& stop, int timeoutMs);

@@ -1,0 +1,26 @@
+// Which serial device the configuration names (position 10), or the one the port address
+// stands for.
+#pragma once
+
+#include <string>
+
+#include "platform/serial_device.h"
+
+enum class DeviceKind { kTty, kSimulator, kRfc2217, kNone };
+
+struct DeviceChoice {
+  DeviceKind kind = DeviceKind::kNone;
+  std::string path;  // tty path
+  std::string host;  // rfc2217
+  int port = 0;
+  std::string name;  // for messages
+};
+
+// A value beginning with "/" is a tty path, "SIM" in any letter case the simulator,
+// "rfc2217://HOST:PORT" a network TNC; anything else leaves the port address in charge:
+// 0x3F8 /dev/ttyS0, 0x2F8 /dev/ttyS1, 0x3E8 /dev/ttyS2, 0x2E8 /dev/ttyS3.
+DeviceChoice ChooseDevice(const std::string& serialDevice, uint16_t portAddress);
+
+// Makes the device the settings name. Null, with `reason`, when there is none. The device
+// lives until the program ends.
+SerialDevice* ChooseSerialDevice(std::string& name, std::string& reason);

@@ -1,0 +1,251 @@
+// The receive ring is shared between the receive handler, which the device calls on its own
+// thread (or, on virtual time, from the clock), and the main line's ReadByte; the lock stands
+// for "interrupts disabled". The count is atomic so ByteAvailable can read it without the lock.
+#include "serial/serial_port.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "platform/platform.h"
+#include "screen/console.h"
+#include "serial/serial_device_choice.h"
+#include "shell/settings.h"
+
+SerialPort gSerialPort;
+
+namespace {
+
+std::mutex gRingLock;
+std::atomic<int> gCount{0};
+
+SerialDevice* Device() { return gPlatform.serial; }
+
+void SetModemControl(uint8_t value) {
+  gSerialPort.modemControl = value;
+  if (Device() != nullptr) Device()->SetModemControl(value);
+}
+
+// XON and XOFF of the driver itself go out at once, past every wait.
+void SendFlowByte(uint8_t byte) {
+  if (Device() != nullptr) Device()->Transmit(byte);
+}
+
+// Stores one byte at head; the caller holds the lock and has checked there is room.
+void StoreByte(uint8_t byte) {
+  gSerialPort.ring[gSerialPort.head] = byte;
+  gSerialPort.head = gSerialPort.head == kReceiveRingSize ? 1 : gSerialPort.head + 1;
+  gCount.fetch_add(1);
+}
+
+// Waits in 1 ms steps until `ready` holds, at most kSendWaitLimitMs.
+template <typename Ready>
+void WaitBounded(Ready ready) {
+  for (uint32_t waited = 0; !ready() && waited < kSendWaitLimitMs; ++waited) {
+    gPlatform.clock->DelayMs(1);
+  }
+}
+
+}  // namespace
+
+void ResetSerialPort() {
+  std::lock_guard<std::mutex> lock(gRingLock);
+  gSerialPort = SerialPort{};
+  gCount.store(0);
+}
+
+uint32_t Divisor(uint32_t baudRate) {
+  if (baudRate == 0) return 0;
+  return (115200 + baudRate / 2) / baudRate;
+}
+
+uint8_t LineControlValue(int dataBits, int stopBits, char parity) {
+  uint8_t value = static_cast<uint8_t>((dataBits - 5) & 0x03);
+  if (stopBits == 2) value |= 0x04;
+  switch (UpperCase(ShortString(1, parity))[0]) {
+    case 'O':
+      value |= 0x08;
+      break;
+    case 'E':
+      value |= 0x18;
+      break;
+    case 'M':
+      value |= 0x28;
+      break;
+    case 'S':
+      value |= 0x38;
+      break;
+    default:
+      break;
+  }
+  return value;
+}
+
+bool PortPresent() {
+  if (gSerialPort.open) return true;
+  if (Device() == nullptr) {
+    gPlatform.serial = ChooseSerialDevice(gSerialPort.deviceName, gSerialPort.failureReason);
+    if (Device() == nullptr) return false;
+  }
+  std::string reason;
+  if (!Device()->Open(reason)) {
+    gSerialPort.failureReason = reason;
+    return false;
+  }
+  gSerialPort.open = true;
+  return true;
+}
+
+void OpenPort() {
+  char flow = UpperCase(ShortString(1, gSettings.flowControl))[0];
+  if (flow != 'H' && flow != 'N' && flow != 'S') flow = 'N';
+  gSettings.flowControl = flow;
+  gSerialPort.hardwareFlow = flow == 'H';
+  gSerialPort.softwareFlow = flow == 'S';
+  {
+    std::lock_guard<std::mutex> lock(gRingLock);
+    gSerialPort.tail = 1;
+    gSerialPort.head = 1;
+    gCount.store(0);
+    gSerialPort.peerAllowsSend = true;
+    gSerialPort.receiveEnabled = true;
+  }
+  gSerialPort.portTable[gSerialPort.portNumber] = {gSettings.portAddress, gSettings.irq};
+  if (!PortPresent()) return;
+  Device()->StartReceiving(flow == 'N' ? ReceiveInterruptPlain : ReceiveInterruptFlow);
+
+  uint32_t divisor = Divisor(gSettings.baudRate);
+  gSerialPort.lineControl =
+      LineControlValue(gSettings.dataBits, gSettings.stopBits, gSettings.parity);
+  ClearPendingConditions();
+  Device()->SetLine(static_cast<uint16_t>(divisor), gSerialPort.lineControl);
+  SetModemControl(kModemControlOn);
+  if (gSerialPort.softwareFlow) WriteByte(kXon);
+}
+
+void ClosePort() {
+  if (!gSerialPort.open) return;
+  ClearPendingConditions();
+  SetModemControl(0x00);
+  ClearPendingConditions();
+  Device()->Close();
+  gSerialPort.open = false;
+  gSerialPort.hardwareFlow = false;
+  gSerialPort.softwareFlow = false;
+}
+
+// The UART has no interrupt conditions to clear here; what remains is to let a byte still
+// being sent leave the transmitter. Received bytes are not thrown away.
+void ClearPendingConditions() {
+  if (!gSerialPort.open) return;
+  WaitBounded([] { return Device()->TransmitterReady(); });
+}
+
+bool ReceiveInterruptPlain(uint8_t byte) {
+  std::lock_guard<std::mutex> lock(gRingLock);
+  if (gCount.load() >= kReceiveRingSize) return false;
+  StoreByte(byte);
+  return true;
+}
+
+bool ReceiveInterruptFlow(uint8_t byte) {
+  std::lock_guard<std::mutex> lock(gRingLock);
+  if (gSerialPort.softwareFlow && byte == kXoff) {
+    gSerialPort.peerAllowsSend = false;
+    return true;
+  }
+  if (gSerialPort.softwareFlow && byte == kXon) {
+    gSerialPort.peerAllowsSend = true;
+    return true;
+  }
+  if (gCount.load() >= kReceiveRingSize) return false;
+  StoreByte(byte);
+  if (gCount.load() >= kHighWaterMark) {
+    if (gSerialPort.hardwareFlow) SetModemControl(kModemControlStop);
+    if (gSerialPort.softwareFlow) SendFlowByte(kXoff);
+    gSerialPort.receiveEnabled = false;
+  }
+  return true;
+}
+
+bool ByteAvailable() { return gCount.load() > 0; }
+
+int ReceivedCount() { return gCount.load(); }
+
+uint8_t ReadByte() {
+  std::lock_guard<std::mutex> lock(gRingLock);
+  uint8_t byte = 0;
+  if (gCount.load() > 0) {
+    byte = gSerialPort.ring[gSerialPort.tail];
+    gSerialPort.tail = gSerialPort.tail == kReceiveRingSize ? 1 : gSerialPort.tail + 1;
+    gCount.fetch_sub(1);
+  }
+  if (!gSerialPort.receiveEnabled && gCount.load() == 0) {
+    if (gSerialPort.softwareFlow) SendFlowByte(kXon);
+    if (gSerialPort.hardwareFlow) SetModemControl(kModemControlOn);
+    gSerialPort.receiveEnabled = true;
+  }
+  return byte;
+}
+
+void WriteByte(uint8_t byte) {
+  if (Device() == nullptr || !gSerialPort.open) return;
+  if (gSerialPort.hardwareFlow) {
+    WaitBounded([] { return (Device()->ModemStatus() & kMsrCts) != 0; });
+  }
+  // While the TNC has sent XOFF its data waits (bounded); the driver's own XON/XOFF never do.
+  if (gSerialPort.softwareFlow && byte != kXon && byte != kXoff) {
+    WaitBounded([] {
+      std::lock_guard<std::mutex> lock(gRingLock);
+      return gSerialPort.peerAllowsSend;
+    });
+  }
+  WaitBounded([] { return Device()->TransmitterReady(); });
+  Device()->Transmit(byte);
+}
+
+void WriteText(const ShortString& text) {
+  for (char c : text) {
+    WriteByte(static_cast<uint8_t>(c));
+    gPlatform.clock->DelayMs(1);
+  }
+}
+
+void WriteTextEcho(const ShortString& text) {
+  for (char c : text) {
+    uint8_t byte = static_cast<uint8_t>(c);
+    WriteByte(byte);
+    WriteChar(byte);
+    if (byte == '\r') WriteChar('\n');
+    gPlatform.clock->DelayMs(1);
+  }
+}
+
+void SendBreak() {
+  if (Device() == nullptr || !gSerialPort.open) return;
+  gSerialPort.lineControl |= 0x40;
+  Device()->SetBreak(true);
+  gPlatform.clock->DelayMs(200);
+  gSerialPort.lineControl &= 0xBF;
+  Device()->SetBreak(false);
+  gPlatform.clock->DelayMs(150);
+}
+
+void SendKissExit() {
+  WriteText("\xC0");
+  gPlatform.clock->DelayMs(10);
+  WriteText("\xFF");
+  gPlatform.clock->DelayMs(10);
+  WriteText("\xC0");
+  gPlatform.clock->DelayMs(10);
+  WriteText("\x0D");
+}
+
+bool CarrierDetect(bool sense) {
+  bool dcd = Device() != nullptr && gSerialPort.open && (Device()->ModemStatus() & kMsrDcd) != 0;
+  return sense ? dcd : !dcd;
+}
+
+std::string TakeSerialNotice() {
+  if (Device() == nullptr) return "";
+  return Device()->TakeNotice();
+}

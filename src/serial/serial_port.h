@@ -1,0 +1,71 @@
+// The UART driver of the one serial port to the TNC: line parameters, the receive ring filled
+// by the receive handler ("the interrupt"), flow control towards the TNC, paced sending, break,
+// the KISS exit and the carrier test. The 8250's register values are computed here and handed
+// to the serial device (platform/serial_device.h), which gives them their meaning.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "screen/text.h"
+
+constexpr int kReceiveRingSize = 8192;
+constexpr int kHighWaterMark = 8176;
+constexpr uint8_t kXon = 0x11;
+constexpr uint8_t kXoff = 0x13;
+constexpr uint8_t kModemControlOn = 0x0B;    // DTR, RTS, OUT2
+constexpr uint8_t kModemControlStop = 0x08;  // DTR and RTS off, OUT2 kept
+// CTS, XON and transmitter waits give up after this long; the byte then goes out anyway, so a
+// TNC that is switched off cannot hang the program.
+constexpr uint32_t kSendWaitLimitMs = 3000;
+
+struct SerialPort {
+  struct PortEntry {
+    uint16_t address = 0;
+    uint8_t irq = 0;
+  };
+  PortEntry portTable[5];  // entries 1 to 4
+  int portNumber = 1;
+  bool hardwareFlow = false;
+  bool softwareFlow = false;
+  bool peerAllowsSend = true;
+  bool receiveEnabled = true;
+  bool open = false;
+  uint8_t lineControl = 0;
+  uint8_t modemControl = 0;
+  uint8_t ring[kReceiveRingSize + 1] = {};  // positions 1 to 8192
+  int head = 1;
+  int tail = 1;
+  std::string deviceName;     // for messages
+  std::string failureReason;  // why the device could not be opened
+};
+
+extern SerialPort gSerialPort;
+
+void ResetSerialPort();
+
+// 115200 / baud rounded to the nearest integer; 0 for a speed of 0.
+uint32_t Divisor(uint32_t baudRate);
+uint8_t LineControlValue(int dataBits, int stopBits, char parity);
+
+bool PortPresent();
+void OpenPort();
+void ClosePort();
+void ClearPendingConditions();
+bool ByteAvailable();
+uint8_t ReadByte();
+int ReceivedCount();
+void WriteByte(uint8_t byte);
+void WriteText(const ShortString& text);
+void WriteTextEcho(const ShortString& text);
+void SendBreak();
+void SendKissExit();
+bool CarrierDetect(bool sense);
+// A notice of the device for the operator (a refused setting, a device that vanished or came
+// back), or empty.
+std::string TakeSerialNotice();
+
+// The receive handlers: "N" stores every byte; "H" and "S" also throttle the TNC at the
+// high-water mark and take XON/XOFF. False when the ring is full: the device keeps the byte.
+bool ReceiveInterruptPlain(uint8_t byte);
+bool ReceiveInterruptFlow(uint8_t byte);

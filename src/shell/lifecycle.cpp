@@ -1,0 +1,168 @@
+// quitRequested is set only by the exit key; the main loop ends at the first pass that finds
+// it true.
+#include "shell/lifecycle.h"
+
+#include <cstdlib>
+
+#include "console/command_keys.h"
+#include "console/main_screen.h"
+#include "console/scrollback.h"
+#include "ftl0/packet.h"
+#include "ftl0/session.h"
+#include "platform/platform.h"
+#include "screen/console.h"
+#include "screen/windows.h"
+#include "serial/serial_port.h"
+#include "shell/command_section.h"
+#include "shell/dos.h"
+#include "shell/read_settings.h"
+#include "shell/settings.h"
+#include "shell/splash.h"
+#include "store/directory_index.h"
+#include "store/transfer_files.h"
+#include "tnc/link_monitor.h"
+#include "tnc/tnc_modes.h"
+
+bool quitRequested = false;
+
+namespace {
+
+// The main loop's wait when a pass found nothing: short enough that a carrier change is
+// still seen within a few milliseconds.
+constexpr uint32_t kIdleWaitMs = 10;
+
+void WriteHighlighted(const ShortString& text) {
+  SaveAttribute();
+  gConsole.attribute = 0x0F;
+  WriteLine(text);
+  RestoreAttribute();
+}
+
+// SIGTERM and SIGHUP: the transfer files keep all they hold, the terminal is restored.
+void TerminateSafely() {
+  CloseTransferFiles();
+  gPlatform.process->Exit(0);
+}
+
+}  // namespace
+
+void ResetProgramState() {
+  quitRequested = false;
+  ResetSettings();
+  ResetSessionState();
+  ResetLinkState();
+  ResetSerialPort();
+  ResetPacketReceiver();
+  ResetCommandKeys();
+  ResetTransferFiles();
+  ResetScreenToolkit();
+  ResetMainScreen();
+  ResetVideoMemory();
+}
+
+void InitialiseProgram() {
+  InitConsole();
+  ResetWindows();
+  OpenPrinter();
+  InitScrollback();
+  reviewReloadNeeded = true;
+  InitDirectoryIndex();
+  SetTerminationHandler(TerminateSafely);
+}
+
+void StartUp(const std::vector<std::string>& arguments) {
+  gConsoleSwitches.checkBreak = false;
+  gConsoleSwitches.checkSnow = false;
+  gConsoleSwitches.directVideo = true;
+  std::string comspec;
+  if (GetEnvironment("COMSPEC", comspec)) ExecuteProgram(comspec, {"/C", "BREAK", "OFF"});
+  ClearWindow();
+  gSerialPort.portNumber = 1;
+  DetectDisplay(!arguments.empty() && UpperCase(arguments[0]) == "/BW");
+  if (!ReadSettings()) FatalError(kSettingsMissingMessage);
+  ShortString problem = CheckSettings();
+  if (!problem.empty()) FatalError(problem);
+  gConsoleSwitches.checkSnow = gSettings.checkSnow;
+  gConsoleSwitches.directVideo = gSettings.directVideo;
+  if (!PortPresent()) {
+    FatalError("      I/O error: COM" + DecimalText(gSerialPort.portNumber) + " not installed!");
+  }
+  OpenPort();
+  ResetPacketReceiver();
+  gSession.terminalMode = false;
+  gSession.directoryRequested = false;
+  gSession.downloadRequested = false;
+  gSession.uploadRequested = false;
+  gLinkState.connectRequested = false;
+  gLinkState.waitingForOpen = false;
+  quitRequested = false;
+  gSession.connected = CarrierDetect(gSettings.connectedOnDcd);
+  ShowSplashScreen(SplashLongText1(), SplashLongText2());
+  DrawMainScreen(kMainKeyBar, true);
+  ShowLinkField(kLinkStandby, kAttributeLink);
+  WriteHighlighted("Sending Kiss break");
+  SendKissExit();
+  WriteText("\r");
+  SetTncMode(TncMode::kDisconnect);
+  SetTncMode(TncMode::kStartupModes);
+  WriteHighlighted("*** Sending your configuration file to TNC ***");
+  SendCommandSection("*** TOP_CMD_START");
+}
+
+void MainLoop() {
+  for (;;) {
+    bool connected = gSession.connected;
+    CheckLink();
+    bool busy = gSession.connected != connected;
+    if (ByteAvailable()) {
+      HandleReceivedByte();
+      busy = true;
+    }
+    if (KeyPressed()) {
+      HandleCommandKey();
+      busy = true;
+    }
+    std::string notice = TakeSerialNotice();
+    if (!notice.empty()) WriteHighlighted(notice);
+    if (quitRequested) break;
+    if (!busy) gPlatform.clock->IdleWait(kIdleWaitMs);
+  }
+}
+
+void ShutDown() {
+  SetTncMode(TncMode::kRestoreModes);
+  WriteHighlighted("*** Sending your configuration file to TNC ***");
+  SendCommandSection("*** TOP_CMD_END");
+  ClosePort();
+  SetConsoleWindow(1, 1, 80, 25);
+  gConsole.attribute = 0x07;
+  ClearWindow();
+  ShowExitScreen();
+}
+
+void FatalError(const ShortString& message) {
+  SetConsoleWindow(1, 1, 80, 25);
+  gConsole.attribute = 0x07;
+  ClearWindow();
+  SelectColour(0x70, 0x4F);
+  DrawBox(16, 10, 65, 16);
+  SelectColour(0xF0, 0xCE);
+  WriteAt(22, 12, "WARNING! FATAL ERROR");
+  SelectColour(0x70, 0x4F);
+  WriteAt(43, 12, "- Program Aborted");
+  WriteAt(19, 14, message);
+  GotoXY(1, 24);
+  if (!gSerialPort.failureReason.empty()) {
+    gPlatform.process->SetExitNotice(gSerialPort.deviceName + ": " + gSerialPort.failureReason);
+  }
+  gPlatform.process->Exit(0);
+  std::abort();  // Exit does not return
+}
+
+int RunOrblink(const std::vector<std::string>& arguments) {
+  InitialiseProgram();
+  StartUp(arguments);
+  MainLoop();
+  ShutDown();
+  return 0;
+}

@@ -1,0 +1,156 @@
+// The serial line between the station and the TNC. Station bytes arrive one byte time after
+// the line is free; TNC bytes leave in order, one byte time apart, held while the station keeps
+// RTS down or has sent XOFF, and offered again when the station's ring refused them. The
+// carrier-up mark travels in the same queue, so the carrier rises only after what the TNC
+// printed before it has reached the station. Byte faults count the bytes delivered per pass.
+#include <algorithm>
+#include <vector>
+
+#include "platform/serial_device.h"
+#include "sim/sim_parts.h"
+
+namespace {
+
+uint64_t ByteUs(const SimStationLine& line) {
+  return (static_cast<uint64_t>(line.bitsPerByte) * 1000000 + line.bitsPerSecond / 2) /
+         line.bitsPerSecond;
+}
+
+bool Held(const SimWorld& world) {
+  const bool rtsDown = (world.line.modemControl & kMcrRts) == 0;
+  return (world.config.honourRts && rtsDown) || world.line.xoff || !world.line.stationListening;
+}
+
+void InsertGarbage(SimWorld& world, uint32_t count) {
+  std::vector<StationOutItem> garbage(count);
+  for (StationOutItem& item : garbage) {
+    item.readyUs = world.nowUs;
+    item.byte = static_cast<uint8_t>(RandomBetween(world.faultRandom, 0, 255));
+    item.fromLink = true;
+  }
+  world.line.out.insert(world.line.out.begin(), garbage.begin(), garbage.end());
+}
+
+void ApplyByteFaults(SimWorld& world) {
+  const SimFaults& faults = world.config.faults;
+  for (const SimGarbageFault& fault : faults.garbage) {
+    if (FaultPassMatches(fault.pass, world) && fault.atByte == world.bytesSinceLinkUp) {
+      InsertGarbage(world, fault.count);
+    }
+  }
+  for (const SimCarrierLossFault& fault : faults.carrierLoss) {
+    if (FaultPassMatches(fault.pass, world) && fault.atByte == world.bytesSinceLinkUp) {
+      ++world.stats.linksLost;
+      TncLinkDown(world, true);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+uint64_t NextStationInUs(const SimWorld& world) {
+  return world.line.in.empty() ? kSimNever : world.line.in.front().atUs;
+}
+
+bool RunStationIn(SimWorld& world) {
+  SimStationLine& line = world.line;
+  if (line.in.empty() || line.in.front().atUs > world.nowUs) return false;
+  const StationInItem item = line.in.front();
+  line.in.pop_front();
+  switch (item.kind) {
+    case kInByte:
+      if (!line.breakOn) TncReceiveByte(world, item.byte);
+      break;
+    case kInBreakOn:
+      line.breakOn = true;
+      break;
+    case kInBreakOff:
+      if (line.breakOn) {
+        line.breakOn = false;
+        TncBreakEnded(world);
+      }
+      break;
+  }
+  return true;
+}
+
+uint64_t NextStationOutUs(const SimWorld& world) {
+  const SimStationLine& line = world.line;
+  if (line.out.empty()) return kSimNever;
+  const StationOutItem& front = line.out.front();
+  if (front.kind == kOutCarrierUp) {
+    return std::max(front.readyUs, line.outFreeUs + MsToUs(world.config.carrierAfterMessageMs));
+  }
+  if (Held(world)) return kSimNever;
+  return std::max(std::max(front.readyUs, line.outFreeUs) + ByteUs(line), line.retryUs);
+}
+
+bool RunStationOut(SimWorld& world, SimDelivery& delivery) {
+  delivery = SimDelivery{};
+  if (NextStationOutUs(world) > world.nowUs) return false;
+  SimStationLine& line = world.line;
+  if (line.out.front().kind == kOutCarrierUp) {
+    line.out.pop_front();
+    TncCarrierUp(world);
+    return true;
+  }
+  line.deliveryPending = true;
+  delivery.due = true;
+  delivery.byte = line.out.front().byte;
+  return true;
+}
+
+void StationOutAnswered(SimWorld& world, bool accepted) {
+  SimStationLine& line = world.line;
+  if (!line.deliveryPending) return;
+  line.deliveryPending = false;
+  if (!accepted) {
+    line.retryUs = world.nowUs + 1000;
+    ++world.stats.refusedDeliveries;
+    return;
+  }
+  line.out.pop_front();
+  line.outFreeUs = world.nowUs;
+  line.retryUs = 0;
+  ++world.stats.bytesToStation;
+  if (world.tnc.carrier) {
+    ++world.bytesSinceLinkUp;
+    ApplyByteFaults(world);
+  }
+}
+
+void EmitToStation(SimWorld& world, const std::string& bytes, bool fromLink) {
+  for (char c : bytes) {
+    StationOutItem item;
+    item.readyUs = world.nowUs;
+    item.byte = static_cast<uint8_t>(c);
+    item.fromLink = fromLink;
+    world.line.out.push_back(item);
+  }
+}
+
+void EmitCarrierUp(SimWorld& world, uint64_t readyUs) {
+  StationOutItem item;
+  item.readyUs = readyUs;
+  item.kind = kOutCarrierUp;
+  world.line.out.push_back(item);
+}
+
+void DropLinkBytes(SimWorld& world) {
+  auto& out = world.line.out;
+  out.erase(std::remove_if(out.begin(), out.end(),
+                           [](const StationOutItem& item) { return item.fromLink; }),
+            out.end());
+}
+
+void DropCarrierUps(SimWorld& world) {
+  auto& out = world.line.out;
+  out.erase(std::remove_if(out.begin(), out.end(),
+                           [](const StationOutItem& item) { return item.kind == kOutCarrierUp; }),
+            out.end());
+}
+
+void ReleaseStationOutput(SimWorld& world) {
+  world.line.outFreeUs = std::max(world.line.outFreeUs, world.nowUs);
+}

@@ -1,0 +1,134 @@
+// The rebuild: the directory file rewritten through a ".TMP" work file without repeated file
+// numbers and without entries older than the days the operator keeps; the previous file
+// becomes the ".BAK". A work file that could not be written whole changes nothing.
+#include <algorithm>
+#include <cstdint>
+
+#include "screen/console.h"
+#include "screen/keys.h"
+#include "screen/windows.h"
+#include "shell/dos.h"
+#include "store/header_decoder.h"
+#include "store/review.h"
+#include "store/time_conv.h"
+#include "store/transfer_files.h"
+#include "store/typed_number.h"
+#include "tnc/tnc_modes.h"
+
+namespace {
+
+constexpr uint32_t kMessageShowMs = 1500;
+constexpr int32_t kMinimumDays = 7;
+constexpr int64_t kSecondsPerDay = 86400;
+constexpr size_t kAnswerMax = 80;
+constexpr char kRebuildTitle[] = "REBUILD DIRECTORY";
+constexpr char kDaysPrompt[] = "How many days entries do you wish to keep? [7]: ";
+
+struct RebuildFiles {
+  ShortString directory, work, backup;
+};
+
+void ShowBriefly(const ShortString& message) {
+  OpenModeWindow(kRebuildTitle);
+  WriteAt(2, 2, message);
+  Delay(kMessageShowMs);
+  CloseModeWindow();
+}
+
+void WriteLabels(const RebuildFiles& names) {
+  gConsole.attribute = 0x1E;
+  WriteAt(3, 2, "Record Number     :");
+  WriteAt(30, 2, "Directroy: " + names.directory);
+  WriteAt(3, 4, "Header Number     :");
+  WriteAt(3, 6, "Header Time       :");
+  WriteAt(47, 6, "UTC");
+  WriteAt(3, 8, "Duplicate         :");
+}
+
+int32_t AskDays() {
+  for (;;) {
+    WriteAt(3, 10, kDaysPrompt);
+    ClearToEndOfLine();
+    ShortString answer = ReadLine(kAnswerMax);
+    if (answer.empty()) return kMinimumDays;
+    int32_t days = 0;
+    if (ParseDecimalAnswer(answer, days)) return std::max(days, kMinimumDays);
+  }
+}
+
+// Copies the records that survive into the work file, showing each one's numbers as it goes.
+// False when the directory file could not be read to its end or the work file not written.
+bool CopyKeptRecords(RecordFile& in, RecordFile& out, int64_t cutoff) {
+  TextAttribute attribute = gConsole.attribute;
+  uint8_t record[kDirectoryEntrySize];
+  DirectoryEntry entry;
+  bool written = true;
+  while (ReadRecord(in, record)) {
+    PutText(24, 2, DecimalText(static_cast<int32_t>(SeenFileNumberCount())), attribute);
+    DecodeDirectoryEntry(record, entry);
+    if (CheckDuplicate(entry.fileNumber)) continue;
+    PutText(24, 4, HexText(static_cast<uint32_t>(entry.fileNumber), true), attribute);
+    PutText(24, 6, TimeText(entry.uploadTime), attribute);
+    PutText(24, 8, DecimalText(static_cast<int32_t>(DuplicateCount)), attribute);
+    // A cutoff before 1970 keeps every entry.
+    bool keep = cutoff < 0 || entry.uploadTime > cutoff;
+    if (keep && written && WriteRecord(out, record) != kFileOk) written = false;
+  }
+  return written && in.result == kFileOk;
+}
+
+void ReplaceDirectoryFile(const RebuildFiles& names) {
+  if (FileExists(names.backup)) RenameOrErase(RenameMode::kErase, names.backup, "");
+  RenameOrErase(RenameMode::kRename, names.directory, names.backup);
+  RenameOrErase(RenameMode::kRename, names.work, names.directory);
+}
+
+}  // namespace
+
+void RebuildDirectory() {
+  ClearSeenFileNumbers();
+  SetTncMode(TncMode::kMonitorOff);
+  ShortString base = DirectoryFileBase();
+  RebuildFiles names{base + ".DIR", base + ".TMP", base + ".BAK"};
+
+  RecordFile in;
+  if (OpenRecordRead(in, names.directory, kDirectoryEntrySize) != kFileOk) {
+    ShowBriefly("*** " + names.directory + " not found ***");
+    SetTncMode(TncMode::kMonitorOn);
+    return;
+  }
+  RecordFile out;
+  if (CreateRecordFile(out, names.work, kDirectoryEntrySize) != kFileOk) {
+    (void)CloseRecordFile(in);
+    ShowBriefly("*** " + names.work + " not created: " + names.directory + " unchanged ***");
+    SetTncMode(TncMode::kMonitorOn);
+    return;
+  }
+
+  SaveAttribute();
+  OpenLargeModeWindow(kRebuildTitle);
+  WriteLabels(names);
+  int32_t days = AskDays();
+  int64_t cutoff = static_cast<int64_t>(ClockSeconds()) - static_cast<int64_t>(days) * kSecondsPerDay;
+  gConsole.attribute = 0x1F;
+  HideCursor();
+
+  bool copied = CopyKeptRecords(in, out, cutoff);
+  (void)CloseRecordFile(in);
+  if (CloseRecordFile(out) != kFileOk) copied = false;
+  if (copied) {
+    ReplaceDirectoryFile(names);
+  } else {
+    RenameOrErase(RenameMode::kErase, names.work, "");
+    WriteAt(3, 10, "*** Rebuild failed: " + names.directory + " unchanged ***");
+    ClearToEndOfLine();
+  }
+
+  SelectColour(0x70, 0x1B);
+  WriteAt(14, 12, "<Press Any Key to continued>");
+  WaitAnyKey();
+  CloseModeWindow();
+  RestoreAttribute();
+  ShowCursor();
+  SetTncMode(TncMode::kMonitorOn);
+}

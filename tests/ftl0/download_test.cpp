@@ -1,0 +1,214 @@
+// The download: choosing the file, the command with the resume offset, data appended as it
+// arrives, the end of the file, the server's error and abort, and everything that can break a
+// pass (a full disk, ESC, a lost link) leaving the partial file an exact prefix.
+#include <gtest/gtest.h>
+
+#include "console/command_keys.h"
+#include "ftl0/download.h"
+#include "screen/console.h"
+#include "screen/keys.h"
+#include "serial/serial_port.h"
+#include "store/transfer_files.h"
+#include "support/platform_fixture.h"
+#include "transfer_fixture.h"
+
+namespace {
+
+class DownloadTest : public TransferFixture {
+ protected:
+  // The satellite's file 0x1A2B.
+  const std::string satelliteFile = FileContent(1500, 7);
+
+  std::string DataPacket(size_t from, size_t size) {
+    return Packet(0, satelliteFile.substr(from, size));
+  }
+  // The download key with a partial file there: connect, link up, login.
+  void StartAndLogIn() {
+    ChooseDownload();
+    ASSERT_TRUE(gSession.downloadRequested);
+    RaiseCarrier();
+    TakeTransmitted();
+    Feed(LoginPacket());
+  }
+  // The rest of the file from `from` in packets of 200, then the data end.
+  void SendRest(size_t from) {
+    for (size_t at = from; at < satelliteFile.size(); at += 200) Feed(DataPacket(at, 200));
+    Feed(Bytes("00 01"));
+  }
+};
+
+TEST_F(DownloadTest, TypedFileNumberStartsANewDownloadThatEndsAsTheCompleteFile) {
+  for (char c : std::string("xyz\r0\r1a2b\r")) {
+    terminal.PressWhenShown("Enter file number: 0x", static_cast<uint8_t>(c));
+  }
+  ChooseDownload();
+  std::string commands = TakeTransmitted();
+  EXPECT_LT(commands.find("mon of\r"), commands.find("mon on\r"));
+  EXPECT_LT(commands.find("mon on\r"), commands.find("connect PACSAT-12\r"));
+  EXPECT_TRUE(StationFileExists("1A2B.PDL"));
+  EXPECT_EQ(ReadStationFile("1A2B.PDL"), "");
+  EXPECT_EQ(gSession.downloadFileNumber, 0x1A2B);
+
+  RaiseCarrier();
+  TakeTransmitted();
+  Feed(LoginPacket());
+  EXPECT_EQ(Hex(TakeTransmitted()), "09 08 2B 1A 00 00 00 00 00 00 00");
+  EXPECT_EQ(ScreenRow(5).substr(0, 33), "Initiating Download of <0x001A2B>");
+  EXPECT_EQ(ScreenRow(6).substr(0, 16), "File Offset: 0x0");
+  EXPECT_EQ(ScreenRow(7).substr(0, 28), "Received: 0          Bytes. ");
+  EXPECT_EQ(WhereX(), 11);
+  EXPECT_EQ(WhereY(), 7);
+
+  Feed(DataPacket(0, 200));
+  Feed(DataPacket(200, 56));
+  EXPECT_EQ(gSession.downloadOffset, 256);
+  EXPECT_EQ(ScreenRow(7).substr(0, 28), "Received: 256        Bytes. ");
+  EXPECT_EQ(ReadStationFile("1A2B.PDL"), satelliteFile.substr(0, 256))
+      << "each packet is in the file as soon as it is counted";
+
+  SendRest(256);
+  EXPECT_FALSE(StationFileExists("1A2B.PDL"));
+  EXPECT_EQ(ReadStationFile("1A2B.DL"), satelliteFile);
+  EXPECT_TRUE(ScreenShows("Download sussesfull."));
+  EXPECT_EQ(Hex(TakeTransmitted()), "01 0C 00");
+
+  Feed(Bytes("00 0B"));
+  EXPECT_NE(TakeTransmitted().find("Disconn\r"), std::string::npos);
+}
+
+TEST_F(DownloadTest, PartialFileIsResumedFromItsSize) {
+  WriteStationFile("1A2B.PDL", satelliteFile.substr(0, 1000));
+  StartAndLogIn();
+  EXPECT_EQ(Hex(TakeTransmitted()), "09 08 2B 1A 00 00 E8 03 00 00 00");
+  EXPECT_TRUE(ScreenShows("File Offset: 0x0003E8"));
+  EXPECT_TRUE(ScreenShows("Received: 1000          Bytes."));
+  SendRest(1000);
+  EXPECT_EQ(ReadStationFile("1A2B.DL"), satelliteFile);
+}
+
+TEST_F(DownloadTest, CompletionKeepsTheOlderCompleteFileAsBackup) {
+  WriteStationFile("1A2B.PDL", "");
+  WriteStationFile("1A2B.DL", "older download");
+  WriteStationFile("1A2B.BAK", "older backup");
+  StartAndLogIn();
+  SendRest(0);
+  EXPECT_EQ(ReadStationFile("1A2B.DL"), satelliteFile);
+  EXPECT_EQ(ReadStationFile("1A2B.BAK"), "older download");
+}
+
+TEST_F(DownloadTest, ServerErrorNamesTheCodeAndSetsTheFileAside) {
+  WriteStationFile("1A2B.PDL", satelliteFile.substr(0, 300));
+  StartAndLogIn();
+  Feed(Bytes("01 09 04"));
+  EXPECT_TRUE(ScreenShows("Download Error <ER_NO_SUCH_FILE_NUMBER>"));
+  EXPECT_NE(TakeTransmitted().find("Disconn\r"), std::string::npos);
+  EXPECT_FALSE(StationFileExists("1A2B.PDL"));
+  EXPECT_EQ(ReadStationFile("1A2B.XDL"), satelliteFile.substr(0, 300));
+
+  // A server that keeps sending: nothing is reopened, written or named complete.
+  Feed(DataPacket(300, 200));
+  Feed(Bytes("00 01"));
+  EXPECT_FALSE(StationFileExists("1A2B.PDL"));
+  EXPECT_FALSE(StationFileExists("1A2B.DL"));
+  EXPECT_EQ(ReadStationFile("1A2B.XDL"), satelliteFile.substr(0, 300));
+  EXPECT_EQ(TakeTransmitted(), "") << "no acknowledgement for a file not received";
+}
+
+TEST_F(DownloadTest, ServerAbortKeepsThePartialFileForTheNextPass) {
+  WriteStationFile("1A2B.PDL", "");
+  StartAndLogIn();
+  Feed(DataPacket(0, 200));
+  Feed(Bytes("00 0A"));
+  EXPECT_TRUE(ScreenShows("Download failed."));
+  EXPECT_NE(TakeTransmitted().find("Disconn\r"), std::string::npos);
+  DropCarrier();
+  EXPECT_EQ(ReadStationFile("1A2B.PDL"), satelliteFile.substr(0, 200));
+}
+
+TEST_F(DownloadTest, FullDiskStopsThePassAndTheNextPassResumesAtTheFileSize) {
+  WriteStationFile("1A2B.PDL", "");
+  StartAndLogIn();
+  Feed(DataPacket(0, 200));
+  files->freeBytes = 50;  // the next packet does not fit
+  Feed(DataPacket(200, 200));
+  EXPECT_TRUE(ScreenShows("Disk drive is not ready."));
+  EXPECT_FALSE(gTransferFiles.downloadOpen);
+  EXPECT_EQ(gSession.downloadOffset, 200) << "bytes not in the file are not counted";
+  EXPECT_NE(TakeTransmitted().find("Disconn\r"), std::string::npos);
+  std::string partial = ReadStationFile("1A2B.PDL");
+  EXPECT_GE(partial.size(), 200u);
+  EXPECT_EQ(partial, satelliteFile.substr(0, partial.size())) << "the file stays a prefix";
+
+  Feed(DataPacket(400, 200));  // the server goes on until the link drops
+  EXPECT_EQ(ReadStationFile("1A2B.PDL"), partial);
+  DropCarrier();
+
+  files->freeBytes = -1;
+  StartAndLogIn();
+  EXPECT_EQ(Hex(TakeTransmitted()).substr(18, 11),
+            Hex(Long(static_cast<uint32_t>(partial.size()))));
+  SendRest(partial.size());
+  EXPECT_EQ(ReadStationFile("1A2B.DL"), satelliteFile);
+}
+
+TEST_F(DownloadTest, EscapeClosesThePartialFileAtOnceAndLaterDataIsNotWritten) {
+  WriteStationFile("1A2B.PDL", "");
+  StartAndLogIn();
+  Feed(DataPacket(0, 200));
+  terminal.PressAt(clock.NowMs(), keys::kEscape);
+  HandleCommandKey();
+  EXPECT_FALSE(gTransferFiles.downloadOpen);
+  EXPECT_TRUE(gSession.downloadRequested) << "the flag stays set until the link goes";
+  EXPECT_EQ(ReadStationFile("1A2B.PDL"), satelliteFile.substr(0, 200));
+  EXPECT_NE(TakeTransmitted().find("Disconn\r"), std::string::npos);
+
+  Feed(DataPacket(200, 200));
+  Feed(Bytes("00 01"));
+  EXPECT_EQ(ReadStationFile("1A2B.PDL"), satelliteFile.substr(0, 200));
+  EXPECT_FALSE(StationFileExists("1A2B.DL")) << "a partial file is never named complete";
+  EXPECT_EQ(TakeTransmitted(), "");
+}
+
+TEST_F(DownloadTest, LinkLostInsideAPacketKeepsOnlyWholePackets) {
+  WriteStationFile("1A2B.PDL", "");
+  StartAndLogIn();
+  Feed(DataPacket(0, 200));
+  Feed(DataPacket(200, 200).substr(0, 150));
+  DropCarrier();
+  EXPECT_FALSE(gTransferFiles.downloadOpen);
+  EXPECT_FALSE(gSession.downloadRequested);
+  EXPECT_EQ(ReadStationFile("1A2B.PDL"), satelliteFile.substr(0, 200));
+  // The next link starts a fresh packet; the next pass resumes at 200.
+  StartAndLogIn();
+  EXPECT_EQ(Hex(TakeTransmitted()), "09 08 2B 1A 00 00 C8 00 00 00 00");
+  SendRest(200);
+  EXPECT_EQ(ReadStationFile("1A2B.DL"), satelliteFile);
+}
+
+TEST_F(DownloadTest, UnusableNamesAreSkippedAndAnEmptyLineCancels) {
+  WriteStationFile("0.PDL", "");
+  WriteStationFile("ZZ.PDL", "");
+  terminal.TypeWhenShown("Enter file number: 0x", "\r");
+  ChooseDownload();
+  EXPECT_TRUE(ScreenShows("WARNING: file_name <ZZ.PDL> is corrupt."));
+  EXPECT_FALSE(ScreenShows("<0.PDL>"));
+  EXPECT_FALSE(gSession.downloadRequested);
+  std::string commands = TakeTransmitted();
+  EXPECT_LT(commands.find("mon of\r"), commands.find("mon on\r"));
+  EXPECT_NE(commands.find("mon on\r"), std::string::npos);
+  EXPECT_EQ(commands.find("connect"), std::string::npos);
+  EXPECT_FALSE(ScreenShows("DONWLOAD FILE")) << "the dialog window is closed";
+}
+
+TEST_F(DownloadTest, FirstUsablePartialFileInNameOrderIsTaken) {
+  WriteStationFile("0.PDL", "");
+  WriteStationFile("3F.PDL", "");
+  WriteStationFile("1A2B.PDL", "");
+  ChooseDownload();
+  EXPECT_EQ(gSession.transferFileNumber, 0x1A2B);
+  EXPECT_EQ(gSession.transferFileName, "1A2B.PDL");
+  EXPECT_EQ(TakeTransmitted().find("mon of"), std::string::npos) << "no dialog";
+  CloseTransferFiles();
+}
+
+}  // namespace

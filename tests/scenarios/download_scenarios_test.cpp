@@ -1,0 +1,164 @@
+// Downloads through the simulated TNC and satellite: a new file over 100 KB, the same kind of
+// file broken off by the link at many points and resumed on later passes, the server's error
+// and abort, and a disk that fills up. Whatever breaks a pass, the partial file is a prefix of
+// the satellite's file and the finished file is identical to it.
+#include <gtest/gtest.h>
+
+#include "sim/sim_random.h"
+#include "transfer_scenario.h"
+
+namespace {
+
+constexpr uint32_t kFileNumber = 0x1A2B;
+
+class DownloadScenario : public TransferScenario {
+ protected:
+  std::string ServerBytes() const { return FileContents(sim.files[0]); }
+  // At each idle moment: the partial file, when there is one, is a prefix of the satellite's
+  // file; its size is noted.
+  void CheckPartialIsPrefix() {
+    if (!StationFileExists("1A2B.PDL")) return;
+    std::string partial = ReadStationFile("1A2B.PDL");
+    std::string server = ServerBytes();
+    partialSizes.push_back(partial.size());
+    if (partial.size() > server.size() || server.compare(0, partial.size(), partial) != 0) {
+      ADD_FAILURE() << "partial file of " << partial.size() << " bytes is no prefix";
+    }
+  }
+  void DownloadEachPass(int passes, std::function<void()> alsoAtIdle = [] {}) {
+    PressEachPass(
+        keys::kF2, passes, [this] { return StationFileExists("1A2B.DL"); },
+        [this, alsoAtIdle] {
+          CheckPartialIsPrefix();
+          alsoAtIdle();
+        });
+  }
+  // The whole file arrived and nothing else is left behind.
+  void ExpectComplete() {
+    ASSERT_TRUE(StationFileExists("1A2B.DL"));
+    EXPECT_TRUE(ReadStationFile("1A2B.DL") == ServerBytes()) << "the file differs";
+    EXPECT_FALSE(StationFileExists("1A2B.PDL"));
+    for (size_t i = 1; i < partialSizes.size(); ++i) {
+      EXPECT_LE(partialSizes[i - 1], partialSizes[i]) << "a partial file never shrinks";
+    }
+  }
+  std::vector<size_t> partialSizes;
+};
+
+TEST_F(DownloadScenario, NewDownloadOfALargeFileEndsIdenticalToTheServersFile) {
+  sim.files = {SatelliteFile(kFileNumber, 110000, 3)};
+  terminal.PressWhen([] { return StationIdle() && LinkField() == "STANDBY  "; }, keys::kF2);
+  for (char c : std::string("1a2b\r")) {
+    terminal.PressWhenShown("Enter file number: 0x", static_cast<uint8_t>(c));
+  }
+  terminal.DoWhen([] { return !StationIdle(); }, [] {});
+  SnapshotWhen([] { return StationIdle() && LinkField() == "STANDBY  "; });
+  QuitWhenIdle();
+  RunStation();
+  ASSERT_TRUE(failure.empty());
+  EXPECT_EQ(World().stats.downloadsCompleted, 1u);
+  EXPECT_GT(ServerBytes().size(), 100000u);
+  ExpectComplete();
+  ASSERT_EQ(snapshots.size(), 1u);
+  EXPECT_NE(snapshots[0].find("Download sussesfull."), std::string::npos) << snapshots[0];
+}
+
+// Carrier lost at seeded points of the first passes. With packets of a fixed size the points
+// are placed inside a packet header, right after a header, right after a whole packet and
+// right after the data end; otherwise they fall anywhere.
+class BrokenDownload : public DownloadScenario, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(BrokenDownload, ResumesOnLaterPassesUntilTheFileIsIdentical) {
+  const uint32_t seed = GetParam();
+  sim.seed = seed;
+  sim.radioBitsPerSecond = 9600;
+  sim.files = {SatelliteFile(kFileNumber, 6000 + 97 * seed, seed)};
+  const uint64_t total = ServerBytes().size();
+  SimRandom random;
+  SeedRandom(random, seed);
+  switch (seed % 4) {
+    case 0: {
+      // The login is 7 bytes, each data packet 200 info bytes (the last one less) and its
+      // header, the data end 2.
+      sim.downloadPacketMin = sim.downloadPacketMax = 200;
+      const uint64_t dataEnd = 7 + total + (total + 199) / 200 * 2 + 2;
+      sim.faults.carrierLoss = {{1, 7 + 202 * (seed % 7) + 1},  // inside a header
+                                {2, 7 + 202 * 2 + 2},            // right after a header
+                                {3, 7 + 202},                    // right after a packet
+                                {4, 7 + 1}};                     // inside the first header
+      if (seed == 8) sim.faults.carrierLoss = {{1, dataEnd}};  // right after the data end
+      break;
+    }
+    case 1:
+      sim.faults.carrierLoss = {{1, RandomBetween(random, 1, 3000)},
+                                {2, RandomBetween(random, 0, 2000)},
+                                {3, RandomBetween(random, 1, 7)}};  // inside the login
+      break;
+    default:
+      sim.faults.carrierLoss = {{1, RandomBetween(random, 100, 5000)},
+                                {2, RandomBetween(random, 8, 3000)}};
+      break;
+  }
+  WriteStationFile("1A2B.PDL", "");
+  DownloadEachPass(8);
+  RunStation();
+  ASSERT_TRUE(failure.empty());
+  EXPECT_GE(World().stats.linksLost, 1u);
+  ExpectComplete();
+  if (HasFailure()) {
+    std::string sizes;
+    for (size_t size : partialSizes) sizes += std::to_string(size) + " ";
+    ADD_FAILURE() << "total " << total << " sizes " << sizes << " links " << World().stats.links
+                  << " to station " << World().stats.bytesToStation << " since up "
+                  << World().bytesSinceLinkUp << "\n"
+                  << (idleScreens.empty() ? "" : idleScreens.back());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, BrokenDownload, ::testing::Range(1u, 25u));
+
+TEST_F(DownloadScenario, ServerErrorLeavesTheFileAsXdl) {
+  sim.files = {SatelliteFile(0x77, 500, 1)};  // not the number asked for
+  WriteStationFile("1A2B.PDL", "");
+  PressEachPass(keys::kF2, 1, [] { return false; });
+  RunStation();
+  ASSERT_TRUE(failure.empty());
+  EXPECT_TRUE(AnyIdleScreenShows("Download Error <ER_NO_SUCH_FILE_NUMBER>"));
+  EXPECT_TRUE(StationFileExists("1A2B.XDL"));
+  EXPECT_FALSE(StationFileExists("1A2B.PDL"));
+  EXPECT_FALSE(StationFileExists("1A2B.DL"));
+}
+
+TEST_F(DownloadScenario, AbortedDownloadKeepsItsPartialFileAndResumes) {
+  sim.files = {SatelliteFile(kFileNumber, 9000, 5)};
+  sim.faults.downloadAbort = true;
+  sim.faults.downloadAbortPass = 1;
+  sim.faults.downloadAbortAfterBytes = 4000;
+  WriteStationFile("1A2B.PDL", "");
+  DownloadEachPass(2);
+  RunStation();
+  ASSERT_TRUE(failure.empty());
+  EXPECT_TRUE(AnyIdleScreenShows("Download failed."));
+  ASSERT_GE(partialSizes.size(), 2u);
+  EXPECT_EQ(partialSizes[1], 4000u) << "the partial file after the aborted pass";
+  ExpectComplete();
+}
+
+TEST_F(DownloadScenario, FullDiskBreaksThePassAndTheNextPassResumesOnceThereIsRoom) {
+  sim.files = {SatelliteFile(kFileNumber, 20000, 9)};
+  WriteStationFile("1A2B.PDL", "");
+  int idle = 0;
+  DownloadEachPass(3, [this, &idle] {
+    ++idle;
+    if (idle == 1) files->freeBytes = 8100;  // the disk fills in the first pass
+    if (idle == 2) files->freeBytes = -1;    // room again for the second
+  });
+  RunStation();
+  ASSERT_TRUE(failure.empty());
+  EXPECT_TRUE(AnyIdleScreenShows("Disk drive is not ready."));
+  ASSERT_GE(partialSizes.size(), 2u);
+  EXPECT_EQ(partialSizes[1], 8100u) << "what fitted stays in the file";
+  ExpectComplete();
+}
+
+}  // namespace

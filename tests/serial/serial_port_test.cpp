@@ -1,0 +1,221 @@
+#include "serial/serial_port.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/lifecycle.h"
+#include "shell/settings.h"
+#include "support/platform_fixture.h"
+
+namespace {
+
+TEST(SerialValues, Divisor) {
+  const struct {
+    uint32_t baud, divisor;
+  } cases[] = {{9600, 12}, {300, 384}, {1200, 96}, {115200, 1}, {57600, 2},
+               {38400, 3}, {110, 1047}, {50, 2304}, {0, 0},       {200000, 1}};
+  for (const auto& c : cases) EXPECT_EQ(Divisor(c.baud), c.divisor) << c.baud;
+}
+
+TEST(SerialValues, LineControl) {
+  const struct {
+    int data, stop;
+    char parity;
+    uint8_t value;
+  } cases[] = {{8, 1, 'n', 0x03}, {7, 2, 'e', 0x1E}, {5, 1, 'O', 0x08}, {6, 1, 'm', 0x29},
+               {8, 2, 'S', 0x3F}, {8, 1, 'x', 0x03}, {8, 1, 0, 0x03},   {7, 1, 'E', 0x1A}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(LineControlValue(c.data, c.stop, c.parity), c.value)
+        << c.data << c.stop << c.parity;
+  }
+}
+
+class SerialPortTest : public PlatformFixture {
+ protected:
+  void SetUp() override {
+    PlatformFixture::SetUp();
+    ResetProgramState();
+  }
+  void TearDown() override {
+    ResetProgramState();
+    PlatformFixture::TearDown();
+  }
+  void Open(char flow) {
+    gSettings.baudRate = 9600;
+    gSettings.dataBits = 8;
+    gSettings.stopBits = 1;
+    gSettings.parity = 'N';
+    gSettings.flowControl = flow;
+    ASSERT_TRUE(PortPresent());
+    OpenPort();
+  }
+  // Printable bytes, so none of them is taken for XON or XOFF.
+  static uint8_t FillByte(int i) { return static_cast<uint8_t>(0x20 + i % 0x5F); }
+  void Fill(int bytes) {
+    for (int i = 0; i < bytes; ++i) ASSERT_TRUE(serial.InjectNow(FillByte(filled_++)));
+  }
+  int filled_ = 0;
+  std::vector<uint32_t> ModemControlChanges() const {
+    std::vector<uint32_t> values;
+    for (const auto& op : serial.OperationsOf(FakeSerialDevice::Operation::kModemControl)) {
+      values.push_back(op.value);
+    }
+    return values;
+  }
+};
+
+TEST_F(SerialPortTest, OpenProgramsTheLine) {
+  Open('h');
+  EXPECT_EQ(serial.divisor, 12);
+  EXPECT_EQ(serial.lineControl, 0x03);
+  EXPECT_EQ(serial.modemControl, kModemControlOn);
+  EXPECT_EQ(gSettings.flowControl, 'H');
+  EXPECT_TRUE(gSerialPort.hardwareFlow);
+  EXPECT_EQ(serial.Transmitted(), "");
+}
+
+TEST_F(SerialPortTest, UnknownFlowLetterMeansNone) {
+  Open('x');
+  EXPECT_EQ(gSettings.flowControl, 'N');
+  EXPECT_FALSE(gSerialPort.hardwareFlow);
+  EXPECT_FALSE(gSerialPort.softwareFlow);
+}
+
+TEST_F(SerialPortTest, SoftwareFlowResumesAPausedTncOnOpen) {
+  Open('s');
+  EXPECT_EQ(serial.Transmitted(), "\x11");
+}
+
+TEST_F(SerialPortTest, HardwareFlowStopsTheTncAtTheHighWaterMark) {
+  Open('H');
+  Fill(kHighWaterMark - 1);
+  EXPECT_EQ(ModemControlChanges(), (std::vector<uint32_t>{kModemControlOn}));
+  EXPECT_TRUE(gSerialPort.receiveEnabled);
+  Fill(1);
+  EXPECT_EQ(ModemControlChanges().back(), kModemControlStop);
+  EXPECT_FALSE(gSerialPort.receiveEnabled);
+  // Reading leaves the TNC stopped until the ring is completely empty.
+  for (int i = 0; i < kHighWaterMark - 1; ++i) {
+    EXPECT_EQ(ReadByte(), FillByte(i));
+    ASSERT_EQ(serial.modemControl, kModemControlStop);
+  }
+  ReadByte();
+  EXPECT_EQ(serial.modemControl, kModemControlOn);
+  EXPECT_TRUE(gSerialPort.receiveEnabled);
+}
+
+TEST_F(SerialPortTest, SoftwareFlowKeepsXonXoffOutOfTheRing) {
+  Open('S');
+  serial.log.clear();
+  ASSERT_TRUE(serial.InjectNow(kXoff));
+  EXPECT_FALSE(gSerialPort.peerAllowsSend);
+  ASSERT_TRUE(serial.InjectNow(kXon));
+  EXPECT_TRUE(gSerialPort.peerAllowsSend);
+  EXPECT_FALSE(ByteAvailable());
+
+  Fill(kHighWaterMark - 1);
+  EXPECT_EQ(serial.Transmitted(), "");
+  Fill(3);  // the 8176th and two more: an XOFF for each
+  EXPECT_EQ(serial.Transmitted(), "\x13\x13\x13");
+  while (ReceivedCount() > 1) ReadByte();
+  EXPECT_EQ(serial.Transmitted(), "\x13\x13\x13");
+  ReadByte();
+  EXPECT_EQ(serial.Transmitted(), "\x13\x13\x13\x11");
+}
+
+TEST_F(SerialPortTest, WithoutFlowTheRingWrapsAndAFullRingRefusesBytes) {
+  Open('N');
+  Fill(kReceiveRingSize);
+  EXPECT_FALSE(serial.InjectNow(0xEE));  // nothing is overwritten
+  EXPECT_TRUE(gSerialPort.receiveEnabled);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(ReadByte(), FillByte(i));
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(serial.InjectNow(static_cast<uint8_t>(0x80 + i)));
+  for (int i = 100; i < kReceiveRingSize; ++i) ASSERT_EQ(ReadByte(), FillByte(i));
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(ReadByte(), static_cast<uint8_t>(0x80 + i));
+  EXPECT_FALSE(ByteAvailable());
+  EXPECT_EQ(ModemControlChanges(), (std::vector<uint32_t>{kModemControlOn}));
+}
+
+TEST_F(SerialPortTest, RefusedBytesArriveLaterInOrder) {
+  Open('N');
+  Fill(kReceiveRingSize);
+  serial.InjectAt(clock.NowMs(), "abc");
+  clock.DelayMs(5);
+  EXPECT_EQ(ReceivedCount(), kReceiveRingSize);
+  for (int i = 0; i < 2; ++i) ReadByte();
+  clock.DelayMs(5);
+  EXPECT_EQ(ReceivedCount(), kReceiveRingSize);
+  while (ReceivedCount() > 2) ReadByte();
+  EXPECT_EQ(ReadByte(), 'a');
+  EXPECT_EQ(ReadByte(), 'b');
+  clock.DelayMs(5);
+  EXPECT_EQ(ReadByte(), 'c');
+}
+
+TEST_F(SerialPortTest, TextIsPacedOneMillisecondAByte) {
+  Open('N');
+  serial.log.clear();
+  uint64_t start = clock.NowMs();
+  WriteText("abc");
+  auto sent = serial.OperationsOf(FakeSerialDevice::Operation::kTransmit);
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0].timeMs, start);
+  EXPECT_EQ(sent[1].timeMs, start + 1);
+  EXPECT_EQ(sent[2].timeMs, start + 2);
+  EXPECT_EQ(clock.NowMs(), start + 3);
+}
+
+TEST_F(SerialPortTest, KissExitAndBreakTiming) {
+  Open('N');
+  serial.log.clear();
+  uint64_t start = clock.NowMs();
+  SendKissExit();
+  auto sent = serial.OperationsOf(FakeSerialDevice::Operation::kTransmit);
+  ASSERT_EQ(serial.Transmitted(), "\xC0\xFF\xC0\x0D");
+  EXPECT_EQ(sent[1].timeMs - sent[0].timeMs, 11u);
+  EXPECT_EQ(sent[2].timeMs - sent[1].timeMs, 11u);
+  EXPECT_EQ(sent[3].timeMs - sent[2].timeMs, 11u);
+  EXPECT_EQ(clock.NowMs() - start, 34u);
+
+  start = clock.NowMs();
+  SendBreak();
+  auto on = serial.OperationsOf(FakeSerialDevice::Operation::kBreakOn);
+  auto off = serial.OperationsOf(FakeSerialDevice::Operation::kBreakOff);
+  ASSERT_EQ(on.size(), 1u);
+  ASSERT_EQ(off.size(), 1u);
+  EXPECT_EQ(on[0].timeMs, start);
+  EXPECT_EQ(off[0].timeMs, start + 200);
+  EXPECT_EQ(clock.NowMs(), start + 350);
+}
+
+TEST_F(SerialPortTest, CarrierDetectSense) {
+  Open('N');
+  serial.modemStatus = kMsrCts | kMsrDcd;
+  EXPECT_TRUE(CarrierDetect(true));
+  EXPECT_FALSE(CarrierDetect(false));
+  serial.modemStatus = kMsrCts;
+  EXPECT_FALSE(CarrierDetect(true));
+  EXPECT_TRUE(CarrierDetect(false));
+}
+
+TEST_F(SerialPortTest, SendWaitsAreBounded) {
+  Open('H');
+  serial.modemStatus = 0;  // no CTS: the TNC is switched off
+  uint64_t start = clock.NowMs();
+  WriteByte('x');
+  EXPECT_EQ(serial.Transmitted(), "x");
+  EXPECT_EQ(clock.NowMs() - start, kSendWaitLimitMs);
+}
+
+TEST_F(SerialPortTest, XoffFromTheTncHoldsDataUntilXon) {
+  Open('S');
+  serial.log.clear();
+  ASSERT_TRUE(serial.InjectNow(kXoff));
+  uint64_t start = clock.NowMs();
+  serial.InjectAt(start + 40, "\x11");
+  WriteByte('d');
+  EXPECT_EQ(serial.Transmitted(), "d");
+  EXPECT_GE(clock.NowMs() - start, 40u);
+  EXPECT_LT(clock.NowMs() - start, 60u);
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+#include "support/station_fixture.h"
+
+#include "console/main_screen.h"
+#include "screen/console.h"
+#include "serial/serial_port.h"
+#include "shell/lifecycle.h"
+#include "shell/settings.h"
+
+void StationFixture::SetUp() {
+  PlatformFixture::SetUp();
+  ResetProgramState();
+  InitialiseProgram();
+  SetTerminationHandler(nullptr);
+  gSettings.baudRate = 9600;
+  gSettings.dataBits = 8;
+  gSettings.parity = 'N';
+  gSettings.stopBits = 1;
+  gSettings.flowControl = 'N';
+  gSettings.myCallsign = "N0CALL";
+  gSettings.satelliteCallsign = "PACSAT-12";
+  ASSERT_TRUE(PortPresent());
+  OpenPort();
+  DrawMainScreen(kMainKeyBar, true);
+  serial.log.clear();
+  transmittedSeen_ = 0;
+}
+
+void StationFixture::TearDown() {
+  ResetProgramState();
+  PlatformFixture::TearDown();
+}
+
+std::string StationFixture::TakeTransmitted() {
+  std::string all = serial.Transmitted();
+  std::string fresh = all.substr(std::min(transmittedSeen_, all.size()));
+  transmittedSeen_ = all.size();
+  return fresh;
+}
+
+std::string StationFixture::TerminalText() const {
+  std::string text;
+  for (int row = 1; row <= 22; ++row) {
+    std::string line = ScreenRow(row);
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line + "\n";
+  }
+  return text;
+}
