@@ -13,8 +13,8 @@ ShortString Header(uint8_t infoLength, uint16_t type) {
 
 ShortString DownloadCommandPacket(int32_t fileNumber, int32_t offset) {
   // The trailing 00 is counted in the length: nine info bytes.
-  return Header(9, packet_type::kDownloadCommand) + LongToBytes(fileNumber) +
-         LongToBytes(offset) + ShortString(1, '\0');
+  return Header(9, packet_type::kDownloadCommand) + LongToBytes(fileNumber) + LongToBytes(offset) +
+         ShortString(1, '\0');
 }
 
 ShortString DownloadAcknowledgementPacket() {
@@ -22,8 +22,9 @@ ShortString DownloadAcknowledgementPacket() {
 }
 
 ShortString UploadCommandPacket(int32_t fileNumber, int32_t fileLength) {
-  return Header(8, packet_type::kUploadCommand) + LongToBytes(fileNumber) +
-         LongToBytes(fileLength);
+  return Header(8, packet_type::kUploadCommand) + LongToBytes(fileNumber) + LongToBytes(fileLength);
 }
 
-ShortString DataEndPacket() { return Header(0, packet_type::kDataEnd); }
+ShortString DataEndPacket() {
+  return Header(0, packet_type::kDataEnd);
+}

@@ -79,7 +79,9 @@ void DispatchPacket(uint16_t type, const uint8_t* info, int32_t length) {
 
 }  // namespace
 
-void ResetPacketReceiver() { gPacketReceiver = PacketReceiver{}; }
+void ResetPacketReceiver() {
+  gPacketReceiver = PacketReceiver{};
+}
 
 void ReceivePacketByte(uint8_t byte) {
   PacketReceiver& receiver = gPacketReceiver;

@@ -84,7 +84,9 @@ void FinishUpload(const ShortString& message, const char* extension) {
   SetTncMode(TncMode::kDisconnect);
 }
 
-uint8_t ErrorCode(const uint8_t* info, int32_t length) { return length > 0 ? info[0] : 0; }
+uint8_t ErrorCode(const uint8_t* info, int32_t length) {
+  return length > 0 ? info[0] : 0;
+}
 
 void SendChunk(const uint8_t* chunk, int n) {
   WriteText(DataHeader(n));

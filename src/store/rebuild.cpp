@@ -28,6 +28,23 @@ struct RebuildFiles {
   ShortString directory, work, backup;
 };
 
+// The work file is written in large pieces rather than a write per record: it only takes the
+// directory file's place once it is complete, so a torn write there cannot cost a record.
+constexpr size_t kWorkFlushBytes = 64 * 1024;
+
+[[nodiscard]] int CreateWorkFile(ByteFile& file, const ShortString& name) {
+  int result = EraseFile(name);
+  if (result != kFileOk && result != kFileNotFound) return result;
+  return OpenOrCreateByteFile(file, name);
+}
+
+[[nodiscard]] bool WriteWorkRecord(ByteFile& file, const uint8_t* record) {
+  for (size_t i = 0; i < kDirectoryEntrySize; ++i) {
+    if (WriteFileByte(file, record[i]) != kFileOk) return false;
+  }
+  return file.pending.size() < kWorkFlushBytes || FlushByteFile(file) == kFileOk;
+}
+
 void ShowBriefly(const ShortString& message) {
   OpenModeWindow(kRebuildTitle);
   WriteAt(2, 2, message);
@@ -58,7 +75,7 @@ int32_t AskDays() {
 
 // Copies the records that survive into the work file, showing each one's numbers as it goes.
 // False when the directory file could not be read to its end or the work file not written.
-bool CopyKeptRecords(RecordFile& in, RecordFile& out, int64_t cutoff) {
+bool CopyKeptRecords(RecordFile& in, ByteFile& out, int64_t cutoff) {
   TextAttribute attribute = gConsole.attribute;
   uint8_t record[kDirectoryEntrySize];
   DirectoryEntry entry;
@@ -72,7 +89,7 @@ bool CopyKeptRecords(RecordFile& in, RecordFile& out, int64_t cutoff) {
     PutText(24, 8, DecimalText(static_cast<int32_t>(DuplicateCount)), attribute);
     // A cutoff before 1970 keeps every entry.
     bool keep = cutoff < 0 || entry.uploadTime > cutoff;
-    if (keep && written && WriteRecord(out, record) != kFileOk) written = false;
+    if (keep && written && !WriteWorkRecord(out, record)) written = false;
   }
   return written && in.result == kFileOk;
 }
@@ -97,8 +114,8 @@ void RebuildDirectory() {
     SetTncMode(TncMode::kMonitorOn);
     return;
   }
-  RecordFile out;
-  if (CreateRecordFile(out, names.work, kDirectoryEntrySize) != kFileOk) {
+  ByteFile out;
+  if (CreateWorkFile(out, names.work) != kFileOk) {
     (void)CloseRecordFile(in);
     ShowBriefly("*** " + names.work + " not created: " + names.directory + " unchanged ***");
     SetTncMode(TncMode::kMonitorOn);
@@ -115,7 +132,7 @@ void RebuildDirectory() {
 
   bool copied = CopyKeptRecords(in, out, cutoff);
   (void)CloseRecordFile(in);
-  if (CloseRecordFile(out) != kFileOk) copied = false;
+  if (CloseByteFile(out) != kFileOk) copied = false;
   if (copied) {
     ReplaceDirectoryFile(names);
   } else {

@@ -43,7 +43,8 @@ bool LoadIndex(RecordFile& file) {
 // all would.
 void ListIndex() {
   uint32_t count = DirectoryIndexCount();
-  uint32_t skipped = count > kScrollbackSlots ? count - kScrollbackSlots : 0;
+  const uint32_t kept = kScrollbackSlots;
+  uint32_t skipped = count > kept ? count - kept : 0;
   if (skipped > 0) {
     CaptureStampFrom(IndexedEntry(0));
     SkipScrollbackLines(static_cast<int>(skipped));

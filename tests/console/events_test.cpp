@@ -1,8 +1,9 @@
 // The event catalogue: each message's exact text, its line ends and where it leaves the
 // cursor, in the terminal window or the window the caller opened.
+#include "console/events.h"
+
 #include <gtest/gtest.h>
 
-#include "console/events.h"
 #include "ftl0/session.h"
 #include "screen/console.h"
 #include "screen/windows.h"
@@ -101,8 +102,8 @@ TEST_F(EventsTest, InitiatingDownloadLeavesTheCursorOnTheReceivedCount) {
     WriteLine();
     gSession.downloadOffset = c.size;
     ShowEvent(80, "0x001A2B");
-    EXPECT_EQ(Rows(4), "before\nInitiating Download of <0x001A2B>\n" + std::string(c.offset) + "\n" +
-                           c.received + "\n");
+    EXPECT_EQ(Rows(4), "before\nInitiating Download of <0x001A2B>\n" + std::string(c.offset) +
+                           "\n" + c.received + "\n");
     EXPECT_EQ(WhereX(), 11);
     EXPECT_EQ(WhereY(), 4);
   }

@@ -1,10 +1,11 @@
 // The download: choosing the file, the command with the resume offset, data appended as it
 // arrives, the end of the file, the server's error and abort, and everything that can break a
 // pass (a full disk, ESC, a lost link) leaving the partial file an exact prefix.
+#include "ftl0/download.h"
+
 #include <gtest/gtest.h>
 
 #include "console/command_keys.h"
-#include "ftl0/download.h"
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "serial/serial_port.h"
@@ -38,9 +39,7 @@ class DownloadTest : public TransferFixture {
 };
 
 TEST_F(DownloadTest, TypedFileNumberStartsANewDownloadThatEndsAsTheCompleteFile) {
-  for (char c : std::string("xyz\r0\r1a2b\r")) {
-    terminal.PressWhenShown("Enter file number: 0x", static_cast<uint8_t>(c));
-  }
+  terminal.TypeWhenShown("Enter file number: 0x", "xyz\r0\r1a2b\r");
   ChooseDownload();
   std::string commands = TakeTransmitted();
   EXPECT_LT(commands.find("mon of\r"), commands.find("mon on\r"));

@@ -1,9 +1,10 @@
 // The packet receiver: framing by the header alone, the 2048-byte limit, dispatch by type and
 // operation flag, the protocol-error report, and the bytes of every packet the client sends.
+#include "ftl0/packet.h"
+
 #include <gtest/gtest.h>
 
 #include "ftl0/outgoing.h"
-#include "ftl0/packet.h"
 #include "screen/console.h"
 #include "store/transfer_files.h"
 #include "support/platform_fixture.h"
@@ -21,12 +22,12 @@ struct FramingCase {
 
 TEST_F(PacketTest, HeaderGivesLengthAndTypeAndThePacketEndsExactlyAfterItsInfo) {
   const FramingCase cases[] = {
-      {"00 01", 0, 1},       // data end: complete with its second byte
-      {"05 02", 5, 2},       // login response: complete at the seventh byte
-      {"10 20", 272, 0},     // 16 + 256 info bytes
-      {"08 04", 8, 4},       // upload go, no upload pending
+      {"00 01", 0, 1},         // data end: complete with its second byte
+      {"05 02", 5, 2},         // login response: complete at the seventh byte
+      {"10 20", 272, 0},       // 16 + 256 info bytes
+      {"08 04", 8, 4},         // upload go, no upload pending
       {"03 31", 256 + 3, 17},  // select response, no directory pending
-      {"FD E0", 2045, 0},    // the largest packet received whole
+      {"FD E0", 2045, 0},      // the largest packet received whole
   };
   for (const FramingCase& c : cases) {
     SCOPED_TRACE(c.header);
@@ -81,10 +82,10 @@ TEST_F(PacketTest, PacketsWithoutTheirOperationAreConsumedWithoutEffect) {
   RaiseCarrier();
   std::string screen = TerminalText();
   TakeTransmitted();
-  Feed(Packet(0, FileContent(100)));                 // data, no directory and no download
-  Feed(Bytes("00 01"));                              // data end
+  Feed(Packet(0, FileContent(100)));                  // data, no directory and no download
+  Feed(Bytes("00 01"));                               // data end
   Feed(Packet(4, Bytes("C1 02 00 00 00 00 00 00")));  // upload go, no upload
-  Feed(Packet(17, Bytes("03 00")));                  // select response, no directory
+  Feed(Packet(17, Bytes("03 00")));                   // select response, no directory
   EXPECT_EQ(gPacketReceiver.count, 0);
   EXPECT_EQ(TerminalText(), screen);
   EXPECT_EQ(TakeTransmitted(), "");
@@ -99,12 +100,8 @@ struct ProtocolErrorCase {
 
 TEST_F(PacketTest, ClientTypesAndUnknownTypesFromTheServerAreReportedAndDisconnected) {
   const ProtocolErrorCase cases[] = {
-      {"00 08", "L: 0x0 R: 0x8"},
-      {"2A 03", "L: 0x2A R: 0x3"},
-      {"01 0C", "L: 0x1 R: 0xC"},
-      {"04 0F", "L: 0x4 R: 0xF"},
-      {"00 10", "L: 0x0 R: 0x10"},
-      {"00 12", "L: 0x0 R: 0x12"},
+      {"00 08", "L: 0x0 R: 0x8"},    {"2A 03", "L: 0x2A R: 0x3"}, {"01 0C", "L: 0x1 R: 0xC"},
+      {"04 0F", "L: 0x4 R: 0xF"},    {"00 10", "L: 0x0 R: 0x10"}, {"00 12", "L: 0x0 R: 0x12"},
       {"00 FF", "L: 0x700 R: 0x1F"},
   };
   RaiseCarrier();

@@ -1,9 +1,10 @@
 // The upload: choosing the file, the command, the go with its number and offset, the pump's
 // data packets and data end, and the server's acknowledgement, error and refusal; the link
 // and ESC breaking off the pump.
+#include "ftl0/upload.h"
+
 #include <gtest/gtest.h>
 
-#include "ftl0/upload.h"
 #include "platform/doubles/virtual_clock.h"
 #include "screen/console.h"
 #include "screen/keys.h"

@@ -25,7 +25,8 @@ class DownloadScenario : public TransferScenario {
       ADD_FAILURE() << "partial file of " << partial.size() << " bytes is no prefix";
     }
   }
-  void DownloadEachPass(int passes, std::function<void()> alsoAtIdle = [] {}) {
+  void DownloadEachPass(
+      int passes, std::function<void()> alsoAtIdle = [] {}) {
     PressEachPass(
         keys::kF2, passes, [this] { return StationFileExists("1A2B.DL"); },
         [this, alsoAtIdle] {
@@ -83,10 +84,10 @@ TEST_P(BrokenDownload, ResumesOnLaterPassesUntilTheFileIsIdentical) {
       sim.downloadPacketMin = sim.downloadPacketMax = 200;
       const uint64_t dataEnd = 7 + total + (total + 199) / 200 * 2 + 2;
       sim.faults.carrierLoss = {{1, 7 + 202 * (seed % 7) + 1},  // inside a header
-                                {2, 7 + 202 * 2 + 2},            // right after a header
-                                {3, 7 + 202},                    // right after a packet
-                                {4, 7 + 1}};                     // inside the first header
-      if (seed == 8) sim.faults.carrierLoss = {{1, dataEnd}};  // right after the data end
+                                {2, 7 + 202 * 2 + 2},           // right after a header
+                                {3, 7 + 202},                   // right after a packet
+                                {4, 7 + 1}};                    // inside the first header
+      if (seed == 8) sim.faults.carrierLoss = {{1, dataEnd}};   // right after the data end
       break;
     }
     case 1:

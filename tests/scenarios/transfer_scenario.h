@@ -47,9 +47,9 @@ class TransferScenario : public ScenarioFixture {
   // Presses `key` whenever the station is idle, at most `passes` times and until `done`
   // holds; then the exit key. `atIdle` runs at each idle moment, the first one included;
   // `afterKey` (with the pass, from 1) may script keys of the pass right after its key.
-  void PressEachPass(KeyCode key, int passes, std::function<bool()> done,
-                     std::function<void()> atIdle = [] {},
-                     std::function<void(int)> afterKey = [](int) {}) {
+  void PressEachPass(
+      KeyCode key, int passes, std::function<bool()> done, std::function<void()> atIdle = [] {},
+      std::function<void(int)> afterKey = [](int) {}) {
     key_ = key;
     passesLeft_ = passes;
     passes_ = passes;

@@ -38,8 +38,8 @@ TEST_F(UploadScenario, NewFileGoesOutExactlyAsDescribedAndTheServerHoldsIt) {
   PressEachPass(keys::kF3, 1, [] { return false; });
   RunStation();
   ASSERT_TRUE(failure.empty());
-  std::string expected = std::string("\x08\x03\x00\x00\x00\x00\x2C\x01\x00\x00", 10) +
-                         DataPackets(content, 0);
+  std::string expected =
+      std::string("\x08\x03\x00\x00\x00\x00\x2C\x01\x00\x00", 10) + DataPackets(content, 0);
   EXPECT_EQ(World().tnc.transparentBytes, expected);
   EXPECT_EQ(World().stats.uploadsCompleted, 1u);
   const SimFile* held = ServerFile(0x2C1);

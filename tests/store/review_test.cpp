@@ -1,5 +1,7 @@
 #include "store/review.h"
 
+#include "store/stamps.h"
+
 #include <gtest/gtest.h>
 
 #include "console/scrollback.h"
@@ -94,6 +96,45 @@ TEST_F(ReviewTest, TheScrollbackKeepsTheLastThreeHundredLines) {
   std::vector<DirectoryEntry> sorted(entries.rbegin(), entries.rend());
   std::vector<DirectoryEntry> last(sorted.begin() + 50, sorted.end());
   EXPECT_EQ(ScrollbackLines(), LinesOf(last));
+}
+
+// The review builds only the lines the scroll-back keeps; the buffer and the stamp capture
+// must end as if every line had been listed.
+TEST_F(ReviewTest, ListingOnlyTheKeptLinesEndsAsListingThemAll) {
+  for (int count : {299, 300, 301, 650, 1000}) {
+    SCOPED_TRACE(count);
+    std::vector<DirectoryEntry> entries;
+    for (int n = 0; n < count; ++n) entries.push_back(Entry(n + 1, 5000 + n * 7 % 1000));
+    WriteStationFile("PACSAT.DIR", Records(entries));
+
+    ClearScrollback();
+    CaptureRequestStamp = true;
+    RequestStamp = LongToBytes(1);
+    ASSERT_TRUE(ReviewDirectory());
+    std::vector<DirectoryEntry> sorted;
+    for (uint32_t slot = 0; slot < DirectoryIndexCount(); ++slot) {
+      sorted.push_back(IndexedEntry(slot));
+    }
+    ScrollbackBuffer reviewed = gScrollback;
+    ShortString reviewStamp = RequestStamp;
+    EXPECT_FALSE(CaptureRequestStamp);
+
+    ClearScrollback();
+    CaptureRequestStamp = true;
+    for (const DirectoryEntry& entry : sorted) ShowListingLine(entry, false);
+    EXPECT_EQ(reviewStamp, RequestStamp);
+    EXPECT_EQ(reviewed.nextSlot, gScrollback.nextSlot);
+    EXPECT_EQ(reviewed.oldestSlot, gScrollback.oldestSlot);
+    EXPECT_EQ(reviewed.available, gScrollback.available);
+    EXPECT_EQ(reviewed.column, gScrollback.column);
+    bool same = true;
+    for (int slot = 0; slot <= kScrollbackSlots; ++slot) {
+      for (int cell = 0; cell <= kScrollbackCells; ++cell) {
+        same = same && reviewed.ring[slot][cell] == gScrollback.ring[slot][cell];
+      }
+    }
+    EXPECT_TRUE(same);
+  }
 }
 
 TEST_F(ReviewTest, MissingFileIsReportedAndChangesNothing) {

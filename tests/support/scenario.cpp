@@ -20,6 +20,8 @@ void ScenarioFixture::SetUp() {
   sim.satelliteClockSeconds = kScenarioEpoch;
   sim.satelliteCallsign = "PACSAT-12";
   sim.stationCallsign = "N0CALL";
+  // The station uses no XON/XOFF (FLOW=N), so the TNC passes 0x11 and 0x13 as data.
+  sim.softwareFlow = false;
   // The splash screen waits for a key.
   terminal.PressAt(0, ' ');
 }

@@ -1,0 +1,202 @@
+// Directory requests through the simulated TNC and satellite: every kind of selection over a
+// store of a few hundred files, each header listed and kept once in the satellite's directory
+// file, the stamps of the kinds kept apart, an empty selection, and a link lost in the middle.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "console/scrollback.h"
+#include "screen/keys.h"
+#include "store/directory_test_support.h"
+#include "store/stamps.h"
+#include "support/scenario.h"
+
+namespace {
+
+using directory_test::Entries;
+
+SimFile SatelliteFile(uint32_t number, int64_t uploadTime, const std::string& destination) {
+  SimFile file;
+  file.number = number;
+  file.name = "MSG" + std::to_string(number % 100000);
+  file.name.resize(8, ' ');
+  file.extension = "TXT";
+  file.source = "G0ABC";
+  file.destination = destination;
+  file.uploadTime = static_cast<uint32_t>(uploadTime);
+  file.createTime = file.uploadTime;
+  file.modifyTime = file.uploadTime;
+  file.title = "Message " + std::to_string(number);
+  file.body = "body of " + std::to_string(number);
+  return file;
+}
+
+class DirectoryScenario : public ScenarioFixture {
+ protected:
+  void SetUp() override {
+    ScenarioFixture::SetUp();
+    // No flow control at the station, so the TNC passes XON and XOFF as data.
+    sim.softwareFlow = false;
+    sim.radioBitsPerSecond = 9600;
+    // Every kind asks for everything since 1970 at first.
+    for (const char* name : {kStampFileAll, kStampFilePersonal, kStampFileBulletin}) {
+      WriteStationFile(name, "00000000\r\n");
+    }
+  }
+
+  // One directory request per pass, each scripted by its function once the station is idle;
+  // then the exit key.
+  void Passes(std::vector<std::function<void()>> passes) {
+    passes_ = std::move(passes);
+    terminal.DoWhen(IdleAgain, [this] { NextPass(); });
+  }
+  // F1 and the kind's key in the dialog.
+  void Request(KeyCode kind) {
+    terminal.PressWhen([] { return true; }, keys::kF1);
+    terminal.PressWhenShown("[A]ll, [B]ulletin", kind);
+  }
+
+  // Called when a text first shows: the content of a station file at that moment.
+  void FileWhenShown(const std::string& text, const std::string& name, std::string& into) {
+    terminal.DoWhen([text] { return ScreenShows(text); },
+                    [this, name, &into] { into = ReadStationFile(name); });
+  }
+
+  int32_t StampIn(const std::string& name) {
+    std::string text = ReadStationFile(name);
+    return static_cast<int32_t>(std::stoul(text.substr(0, 8), nullptr, 16));
+  }
+
+  std::vector<int32_t> StoredNumbers() {
+    std::vector<int32_t> numbers;
+    for (const DirectoryEntry& e : Entries(ReadStationFile("PACSAT.DIR"))) {
+      numbers.push_back(e.fileNumber);
+    }
+    return numbers;
+  }
+
+  // The screen each time the station is idle: after start-up and after each pass.
+  std::vector<std::string> idleScreens;
+
+ private:
+  static bool IdleAgain() { return StationIdle() && LinkField() == "STANDBY  "; }
+  void NextPass() {
+    idleScreens.push_back(ScreenText());
+    if (next_ == passes_.size()) {
+      terminal.PressWhen([] { return true; }, keys::kAltX);
+      return;
+    }
+    passes_[next_++]();
+    terminal.DoWhen([] { return !StationIdle(); }, [] {});
+    terminal.DoWhen(IdleAgain, [this] { NextPass(); });
+  }
+  std::vector<std::function<void()>> passes_;
+  size_t next_ = 0;
+};
+
+TEST_F(DirectoryScenario, AllFilesTwiceListsEveryHeaderOnceThenOnlyNewerOnes) {
+  for (uint32_t n = 0; n < 300; ++n) {
+    sim.files.push_back(SatelliteFile(0x400 + n, kScenarioEpoch - 86400 + n * 60, "ALL"));
+  }
+  const int64_t newest = kScenarioEpoch - 86400 + 299 * 60;
+  std::string stampAtSuccess;
+  FileWhenShown("Successful Directory Request", kStampFileAll, stampAtSuccess);
+  Passes({[this] { Request('A'); },
+          [this] {
+            // Three files uploaded since the first pass.
+            for (uint32_t n = 0; n < 3; ++n) {
+              World().store.files.push_back(
+                  SatelliteFile(0x900 + n, kScenarioEpoch + 86400 + n, "ALL"));
+            }
+            Request('A');
+          }});
+  RunStation();
+  ASSERT_TRUE(failure.empty());
+  EXPECT_EQ(World().stats.malformedSelects, 0u);
+
+  std::vector<int32_t> stored = StoredNumbers();
+  ASSERT_EQ(stored.size(), 303u);
+  EXPECT_EQ(std::set<int32_t>(stored.begin(), stored.end()).size(), 303u);
+  // The server lists newest first; so did the station.
+  EXPECT_EQ(stored.front(), 0x400 + 299);
+  EXPECT_EQ(stored[299], 0x400);
+  EXPECT_EQ(std::vector<int32_t>(stored.begin() + 300, stored.end()),
+            (std::vector<int32_t>{0x902, 0x901, 0x900}));
+  EXPECT_EQ(stampAtSuccess, StampFileText(static_cast<int32_t>(newest)) + "\r\n");
+  // The pass ended with an empty select, which leaves the PC clock's time.
+  EXPECT_GE(StampIn(kStampFileAll), kScenarioEpoch);
+  EXPECT_LT(StampIn(kStampFileAll), kScenarioEpoch + 86400);
+
+  ASSERT_EQ(idleScreens.size(), 3u);
+  EXPECT_NE(idleScreens[1].find("Select List Empty"), std::string::npos) << idleScreens[1];
+  EXPECT_NE(idleScreens[2].find("Selected: 3 files"), std::string::npos) << idleScreens[2];
+  EXPECT_EQ(idleScreens[2].find("Selected: 300 files"), std::string::npos);
+  // Every listed line went into the scroll-back: the last 300 of the 303.
+  EXPECT_EQ(gScrollback.available, 300);
+}
+
+TEST_F(DirectoryScenario, EachKindSelectsItsFilesAndKeepsItsOwnStamp) {
+  const int64_t base = kScenarioEpoch - 3600;
+  sim.files = {SatelliteFile(0x501, base + 1, "ALL"),      SatelliteFile(0x502, base + 2, "N0CALL"),
+               SatelliteFile(0x503, base + 3, "G8TZJ"),    SatelliteFile(0x504, base + 4, "ALLUS"),
+               SatelliteFile(0x505, base + 5, "KN0CALLX"), SatelliteFile(0x506, base + 6, "K1ABC")};
+  std::string allStampDuringBulletins;
+  std::string personalStampDuringBulletins;
+  FileWhenShown("BULLETIN", kStampFileAll, allStampDuringBulletins);
+  FileWhenShown("BULLETIN", kStampFilePersonal, personalStampDuringBulletins);
+  Passes({[this] { Request('B'); }, [this] { Request('p'); },
+          [this] {
+            Request('S');
+            for (KeyCode key : {'g', '8', keys::kEnter}) {
+              terminal.PressWhenShown("Enter Search Argument", key);
+            }
+          }});
+  RunStation();
+  ASSERT_TRUE(failure.empty());
+  EXPECT_EQ(StoredNumbers(), (std::vector<int32_t>{0x504, 0x501, 0x505, 0x502, 0x503}));
+  EXPECT_EQ(allStampDuringBulletins, "00000000\r\n");
+  EXPECT_EQ(personalStampDuringBulletins, "00000000\r\n");
+  for (const char* name : {kStampFileAll, kStampFilePersonal, kStampFileBulletin}) {
+    SCOPED_TRACE(name);
+    EXPECT_GE(StampIn(name), kScenarioEpoch);  // each pass ended with an empty select
+  }
+  ASSERT_EQ(idleScreens.size(), 4u);
+  EXPECT_NE(idleScreens[1].find("Selecting: BULLETIN"), std::string::npos);
+  EXPECT_NE(idleScreens[1].find("Selected: 2 files"), std::string::npos) << idleScreens[1];
+  EXPECT_NE(idleScreens[2].find("Selecting: PERSONAL"), std::string::npos);
+  EXPECT_NE(idleScreens[2].find("Selected: 2 files"), std::string::npos) << idleScreens[2];
+  EXPECT_NE(idleScreens[3].find("Selected: 1 files"), std::string::npos) << idleScreens[3];
+}
+
+TEST_F(DirectoryScenario, EmptySelectionEndsThePass) {
+  WriteStationFile(kStampFileAll, "7FFFFFFF\r\n");
+  sim.files = {SatelliteFile(0x601, kScenarioEpoch - 60, "ALL")};
+  Passes({[this] { Request(keys::kEnter); }});
+  RunStation();
+  ASSERT_TRUE(failure.empty());
+  ASSERT_EQ(idleScreens.size(), 2u);
+  EXPECT_NE(idleScreens[1].find("Selected: 0 files"), std::string::npos) << idleScreens[1];
+  EXPECT_NE(idleScreens[1].find("Select List Empty"), std::string::npos);
+  EXPECT_FALSE(StationFileExists("PACSAT.DIR"));
+  EXPECT_GE(StampIn(kStampFileAll), kScenarioEpoch);
+  EXPECT_LT(StampIn(kStampFileAll), kScenarioEpoch + 3600);
+}
+
+TEST_F(DirectoryScenario, LinkLostInTheMiddleKeepsTheRecordsAndTheCapturedStamp) {
+  for (uint32_t n = 0; n < 100; ++n) {
+    sim.files.push_back(SatelliteFile(0x700 + n, kScenarioEpoch - 86400 + n * 60, "ALL"));
+  }
+  sim.faults.carrierLoss = {{1, 4000}};
+  Passes({[this] { Request('A'); }});
+  RunStation();
+  ASSERT_TRUE(failure.empty());
+  EXPECT_EQ(World().stats.linksLost, 1u);
+  std::vector<int32_t> stored = StoredNumbers();
+  ASSERT_GT(stored.size(), 0u);
+  ASSERT_LT(stored.size(), 100u);
+  for (size_t i = 0; i < stored.size(); ++i) EXPECT_EQ(stored[i], 0x700 + 99 - static_cast<int>(i));
+  EXPECT_EQ(StampIn(kStampFileAll), kScenarioEpoch - 86400 + 99 * 60);  // the first header
+  EXPECT_EQ(ReadStationFile("PACSAT.DIR").size() % 74, 0u);
+}
+
+}  // namespace
