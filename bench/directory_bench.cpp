@@ -55,9 +55,9 @@ struct Station {
     std::vector<DirectoryEntry> entries;
     for (int n = 0; n < kRecords; ++n) {
       int32_t number = n % 10 == 9 ? static_cast<int32_t>(random() % n) : n;
-      DirectoryEntry entry = directory_test::Entry(number, static_cast<int32_t>(random()),
-                                                   static_cast<int32_t>(random() % 100000),
-                                                   "A title of a message");
+      DirectoryEntry entry =
+          directory_test::Entry(number, static_cast<int32_t>(random()),
+                                static_cast<int32_t>(random() % 100000), "A title of a message");
       entry.destination = n % 3 == 0 ? "N0CALL" : "ALL";
       entries.push_back(entry);
     }

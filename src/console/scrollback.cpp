@@ -13,7 +13,9 @@ constexpr ScreenCell kZeroCell{0, 0x00};
 constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kBackspace = 8;
 
-void ZeroCells(ScreenCell* cells) { std::fill(cells, cells + kScrollbackCells + 1, kZeroCell); }
+void ZeroCells(ScreenCell* cells) {
+  std::fill(cells, cells + kScrollbackCells + 1, kZeroCell);
+}
 
 void CompleteLine(uint8_t character, uint8_t attribute) {
   ScrollbackBuffer& buffer = gScrollback;
@@ -73,7 +75,8 @@ void SkipScrollbackLines(int count) {
   ScrollbackBuffer& buffer = gScrollback;
   if (count <= 0 || buffer.column != 1) return;
   buffer.nextSlot = (buffer.nextSlot - 1 + count % kScrollbackSlots) % kScrollbackSlots + 1;
-  buffer.available = std::min(buffer.available + std::min(count, kScrollbackSlots), kScrollbackSlots);
+  buffer.available =
+      std::min(buffer.available + std::min(count, kScrollbackSlots), kScrollbackSlots);
   if (buffer.available == kScrollbackSlots) buffer.oldestSlot = buffer.nextSlot;
 }
 

@@ -11,8 +11,8 @@ constexpr int kScrollbackCells = 81;  // 80 characters and the CR that ends the 
 constexpr uint8_t kScrollbackLineEnd = 13;
 
 struct ScrollbackBuffer {
-  ScreenCell building[kScrollbackCells + 1];                 // cells 1 to 81
-  int column = 1;                                            // 1 to 82
+  ScreenCell building[kScrollbackCells + 1];                    // cells 1 to 81
+  int column = 1;                                               // 1 to 82
   ScreenCell ring[kScrollbackSlots + 1][kScrollbackCells + 1];  // slots 1 to 300, cells 1 to 81
   int nextSlot = 1;
   int available = 0;

@@ -16,14 +16,19 @@ namespace {
 constexpr size_t kFileNameMax = 80;
 constexpr uint32_t kFailureShowMs = 1500;
 
-int PageStep() { return gReview.bottom - gReview.top; }  // the window height less one
+// The window height less one.
+int PageStep() {
+  return gReview.bottom - gReview.top;
+}
 
 void Show(int requestedTop) {
   gReview.requestedTop = std::max(requestedTop, 1);
   RedrawReview();
 }
 
-void ShowEnd() { Show(gScrollback.available - PageStep()); }
+void ShowEnd() {
+  Show(gScrollback.available - PageStep());
+}
 
 void ShowNextLine() {
   int requested = gReview.topLine + 1;

@@ -90,7 +90,9 @@ void CompleteDirectoryList() {
 
 }  // namespace
 
-void ResetDirectoryRequest() { gDirectoryRequest = DirectoryRequestState{}; }
+void ResetDirectoryRequest() {
+  gDirectoryRequest = DirectoryRequestState{};
+}
 
 void RequestDirectory() {
   HeadersStarted = 0;
@@ -148,8 +150,7 @@ void RequestDirectory() {
 void SendSelectCommand() {
   CaptureRequestStamp = true;
   ShortString expression;
-  if (!BuildSelectionExpression(CurrentSelectionKind(), RequestStamp, PatternText(),
-                                expression)) {
+  if (!BuildSelectionExpression(CurrentSelectionKind(), RequestStamp, PatternText(), expression)) {
     // The dialog refuses such input; nothing else can make one.
     WriteLine("Selection too long.");
     SetTncMode(TncMode::kDisconnect);

@@ -57,7 +57,9 @@ void AddToDirectoryIndex(const DirectoryEntry& entry) {
   gDirectoryIndex.entries.push_back(entry);
 }
 
-uint32_t DirectoryIndexCount() { return static_cast<uint32_t>(gDirectoryIndex.slots.size()); }
+uint32_t DirectoryIndexCount() {
+  return static_cast<uint32_t>(gDirectoryIndex.slots.size());
+}
 
 const DirectoryEntry& IndexedEntry(uint32_t slot) {
   return gDirectoryIndex.entries[gDirectoryIndex.slots[slot]];

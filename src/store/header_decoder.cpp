@@ -178,4 +178,6 @@ void ClearSeenFileNumbers() {
   SeenFileNumbers.members.clear();
 }
 
-uint32_t SeenFileNumberCount() { return static_cast<uint32_t>(SeenFileNumbers.numbers.size()); }
+uint32_t SeenFileNumberCount() {
+  return static_cast<uint32_t>(SeenFileNumbers.numbers.size());
+}

@@ -17,11 +17,11 @@ constexpr uint16_t kItemBufferSize = 328;
 struct FileHeaderDecoder {
   bool markSeen = false;  // 0xAA met outside a header
   bool inHeader = false;
-  uint16_t itemByteCount = 0;                 // bytes of the current item so far
-  uint8_t item[kItemBufferSize + 1] = {};     // positions 1 to 328
-  ShortString itemText;                       // the item's data bytes, at most 255
-  DirectoryEntry entry;                       // the header being built
-  bool storeFailureShown = false;  // a failed append was reported since the file was opened
+  uint16_t itemByteCount = 0;              // bytes of the current item so far
+  uint8_t item[kItemBufferSize + 1] = {};  // positions 1 to 328
+  ShortString itemText;                    // the item's data bytes, at most 255
+  DirectoryEntry entry;                    // the header being built
+  bool storeFailureShown = false;          // a failed append was reported since the file was opened
 };
 
 extern FileHeaderDecoder gHeaderDecoder;

@@ -49,9 +49,8 @@ void FillEmptyAddresses(Columns& columns) {
 }
 
 TextAttribute AttributeOf(const Columns& columns) {
-  return columns[kTo] == PadOrCut(gSettings.myCallsign, kColumnWidths[kTo])
-             ? kListingToMeAttribute
-             : kListingAttribute;
+  return columns[kTo] == PadOrCut(gSettings.myCallsign, kColumnWidths[kTo]) ? kListingToMeAttribute
+                                                                            : kListingAttribute;
 }
 
 ShortString Join(const Columns& columns) {
@@ -69,7 +68,9 @@ Columns ShownColumns(const DirectoryEntry& entry) {
 
 }  // namespace
 
-ShortString ListingLineText(const DirectoryEntry& entry) { return Join(ShownColumns(entry)); }
+ShortString ListingLineText(const DirectoryEntry& entry) {
+  return Join(ShownColumns(entry));
+}
 
 TextAttribute ListingLineAttribute(const DirectoryEntry& entry) {
   return AttributeOf(ShownColumns(entry));

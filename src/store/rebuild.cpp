@@ -126,7 +126,8 @@ void RebuildDirectory() {
   OpenLargeModeWindow(kRebuildTitle);
   WriteLabels(names);
   int32_t days = AskDays();
-  int64_t cutoff = static_cast<int64_t>(ClockSeconds()) - static_cast<int64_t>(days) * kSecondsPerDay;
+  int64_t cutoff =
+      static_cast<int64_t>(ClockSeconds()) - static_cast<int64_t>(days) * kSecondsPerDay;
   gConsole.attribute = 0x1F;
   HideCursor();
 

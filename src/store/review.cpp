@@ -54,7 +54,9 @@ void ListIndex() {
 
 }  // namespace
 
-ShortString DirectoryFileBase() { return BaseCallsign(gSettings.satelliteCallsign); }
+ShortString DirectoryFileBase() {
+  return BaseCallsign(gSettings.satelliteCallsign);
+}
 
 bool ReviewDirectory() {
   EmptyDirectoryIndex();

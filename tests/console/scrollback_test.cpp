@@ -16,7 +16,9 @@ void AddLine(const std::string& text, uint8_t attribute = 0x0F) {
   AppendScrollbackChar(13, attribute);
 }
 
-std::string Numbered(int n) { return "line " + std::to_string(n); }
+std::string Numbered(int n) {
+  return "line " + std::to_string(n);
+}
 
 void AddNumberedLines(int count) {
   for (int n = 1; n <= count; ++n) AddLine(Numbered(n));
@@ -73,7 +75,8 @@ TEST(ScrollbackBuffer, LongLinesBackspaceAndLineFeeds) {
   EXPECT_EQ(StoredLine(2), "bcdef");
   const ScreenCell* second = gScrollback.ring[ScrollbackSlot(2)];
   EXPECT_EQ(second[6], (ScreenCell{13, 0x70}));
-  for (int cell = 7; cell <= kScrollbackCells; ++cell) EXPECT_EQ(second[cell], (ScreenCell{' ', 0}));
+  for (int cell = 7; cell <= kScrollbackCells; ++cell)
+    EXPECT_EQ(second[cell], (ScreenCell{' ', 0}));
 
   AppendScrollbackChar(8, 0x0F);  // a backspace first stores character 0 in cell 1
   EXPECT_EQ(gScrollback.building[1], (ScreenCell{0, 0x0F}));
@@ -105,8 +108,8 @@ TEST(ScrollbackBuffer, RingKeepsTheLastThreeHundred) {
 
 TEST_F(ScrollbackTest, TenLinesNeverMoveTheTop) {
   AddNumberedLines(10);
-  std::vector<int> tops = TopLinesFor({keys::kEnd, keys::kPageDown, keys::kDown, keys::kUp,
-                                       keys::kPageUp, keys::kHome, 'q'});
+  std::vector<int> tops = TopLinesFor(
+      {keys::kEnd, keys::kPageDown, keys::kDown, keys::kUp, keys::kPageUp, keys::kHome, 'q'});
   EXPECT_EQ(tops, (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1}));
   EXPECT_EQ(CellText(1, 2, 6), "line 1");
   EXPECT_EQ(CellText(1, 11, 7), "line 10");
@@ -116,12 +119,10 @@ TEST_F(ScrollbackTest, TenLinesNeverMoveTheTop) {
 
 TEST_F(ScrollbackTest, KeysOverThreeHundredAndFiftyLines) {
   AddNumberedLines(350);
-  std::vector<int> tops =
-      TopLinesFor({keys::kHome, keys::kDown, keys::kPageDown, keys::kPageUp, keys::kPageUp,
-                   keys::kUp, keys::kEnd, keys::kDown, keys::kUp, keys::kPageDown,
-                   keys::kPageUp, keys::kPageDown});
-  EXPECT_EQ(tops,
-            (std::vector<int>{280, 1, 2, 22, 2, 1, 1, 280, 280, 279, 280, 260, 280}));
+  std::vector<int> tops = TopLinesFor({keys::kHome, keys::kDown, keys::kPageDown, keys::kPageUp,
+                                       keys::kPageUp, keys::kUp, keys::kEnd, keys::kDown, keys::kUp,
+                                       keys::kPageDown, keys::kPageUp, keys::kPageDown});
+  EXPECT_EQ(tops, (std::vector<int>{280, 1, 2, 22, 2, 1, 1, 280, 280, 279, 280, 260, 280}));
   // The last page: logical lines 280 to 300, lines 330 to 350 of those added.
   EXPECT_EQ(CellText(1, 2, 8), "line 330");
   EXPECT_EQ(CellText(1, 22, 8), "line 350");
@@ -154,9 +155,8 @@ TEST_F(ScrollbackTest, LineColoursReachTheCellAfterTheText) {
 TEST_F(ScrollbackTest, SaveWritesEveryLineWithCrLf) {
   AddNumberedLines(350);
   AddLine(std::string(80, 'a') + "bc");
-  watch.When("Enter Filename (CR to quit): ", [] {
-    EXPECT_NE(ScreenRow(7).find(" Mode:  Save Screen mode  "), std::string::npos);
-  });
+  watch.When("Enter Filename (CR to quit): ",
+             [] { EXPECT_NE(ScreenRow(7).find(" Mode:  Save Screen mode  "), std::string::npos); });
   Press('W');
   TypeWhenShown(terminal, "Enter Filename (CR to quit): ", "my list.txt\r");
   Press(keys::kUp);  // the review goes on with the same top line

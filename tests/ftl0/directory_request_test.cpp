@@ -43,13 +43,13 @@ TEST(SelectionExpression, BytesOfEachKind) {
     const char* packet;
   } cases[] = {
       {SelectionKind::kAll, "", "09 10 90 12 00 04 5D 4C 3B 2A 00"},
-      {SelectionKind::kBulletin, "",
-       "12 10 84 14 00 04 61 6C 6C 2A 90 12 00 04 5D 4C 3B 2A 01 00"},
+      {SelectionKind::kBulletin, "", "12 10 84 14 00 04 61 6C 6C 2A 90 12 00 04 5D 4C 3B 2A 01 00"},
       {SelectionKind::kPersonal, "N0CALL",
        "16 10 84 14 00 08 2A 6E 30 63 61 6C 6C 2A 90 12 00 04 5D 4C 3B 2A 01 00"},
       {SelectionKind::kPersonal, "N0CALL-5",
        "18 10 84 14 00 0A 2A 6E 30 63 61 6C 6C 2D 35 2A 90 12 00 04 5D 4C 3B 2A 01 00"},
-      {SelectionKind::kSearch, "G8tz", "14 10 84 14 00 06 2A 67 38 74 7A 2A 90 12 00 04 5D 4C 3B 2A 01 00"},
+      {SelectionKind::kSearch, "G8tz",
+       "14 10 84 14 00 06 2A 67 38 74 7A 2A 90 12 00 04 5D 4C 3B 2A 01 00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.packet);
@@ -61,14 +61,14 @@ TEST(SelectionExpression, BytesOfEachKind) {
 
 TEST(SelectionExpression, LongestPatternFitsInEightyBytes) {
   ShortString expression;
-  ASSERT_TRUE(BuildSelectionExpression(SelectionKind::kSearch, "abcd", std::string(64, 'x'),
-                                       expression));
+  ASSERT_TRUE(
+      BuildSelectionExpression(SelectionKind::kSearch, "abcd", std::string(64, 'x'), expression));
   EXPECT_EQ(expression.size(), 80u);
   EXPECT_EQ(expression.substr(expression.size() - 2), std::string("\x01\x00", 2));
-  EXPECT_FALSE(BuildSelectionExpression(SelectionKind::kSearch, "abcd", std::string(65, 'x'),
-                                        expression));
-  EXPECT_FALSE(BuildSelectionExpression(SelectionKind::kPersonal, "abcd", std::string(65, 'x'),
-                                        expression));
+  EXPECT_FALSE(
+      BuildSelectionExpression(SelectionKind::kSearch, "abcd", std::string(65, 'x'), expression));
+  EXPECT_FALSE(
+      BuildSelectionExpression(SelectionKind::kPersonal, "abcd", std::string(65, 'x'), expression));
 }
 
 class DirectoryRequestTest : public StationFixture {
@@ -94,8 +94,7 @@ class DirectoryRequestTest : public StationFixture {
   }
 
   void SelectResponse(uint16_t selected) {
-    uint8_t info[2] = {static_cast<uint8_t>(selected & 0xFF),
-                       static_cast<uint8_t>(selected >> 8)};
+    uint8_t info[2] = {static_cast<uint8_t>(selected & 0xFF), static_cast<uint8_t>(selected >> 8)};
     HandleSelectResponse(info, 2);
   }
 

@@ -56,11 +56,18 @@ class DirectoryScenario : public ScenarioFixture {
     terminal.PressWhenShown("[A]ll, [B]ulletin", kind);
   }
 
-  // Called when a text first shows: the content of a station file at that moment.
-  void FileWhenShown(const std::string& text, const std::string& name, std::string& into) {
-    terminal.DoWhen([text] { return ScreenShows(text); },
-                    [this, name, &into] { into = ReadStationFile(name); });
+  void TearDown() override {
+    clock.RemoveActor(&probe);
+    ScenarioFixture::TearDown();
   }
+
+  // The content of a station file when a text first shows (apart from the key script).
+  void FileWhenShown(const std::string& text, const std::string& name, std::string& into) {
+    if (!probeAdded_) clock.AddActor(&probe);
+    probeAdded_ = true;
+    probe.When(text, [this, name, &into] { into = ReadStationFile(name); });
+  }
+  directory_test::ShownProbe probe;
 
   int32_t StampIn(const std::string& name) {
     std::string text = ReadStationFile(name);
@@ -92,6 +99,7 @@ class DirectoryScenario : public ScenarioFixture {
   }
   std::vector<std::function<void()>> passes_;
   size_t next_ = 0;
+  bool probeAdded_ = false;
 };
 
 TEST_F(DirectoryScenario, AllFilesTwiceListsEveryHeaderOnceThenOnlyNewerOnes) {
@@ -147,7 +155,7 @@ TEST_F(DirectoryScenario, EachKindSelectsItsFilesAndKeepsItsOwnStamp) {
   Passes({[this] { Request('B'); }, [this] { Request('p'); },
           [this] {
             Request('S');
-            for (KeyCode key : {'g', '8', keys::kEnter}) {
+            for (KeyCode key : {KeyCode{'g'}, KeyCode{'8'}, keys::kEnter}) {
               terminal.PressWhenShown("Enter Search Argument", key);
             }
           }});

@@ -117,16 +117,35 @@ DirectoryEntry ExpectedEntry(const FixtureHeader& header) {
   DirectoryEntry entry;
   for (const Item& item : header.items) {
     switch (item.id) {
-      case 0x01: entry.fileNumber = static_cast<int32_t>(LittleEndian(item.data)); break;
-      case 0x02: entry.title = (item.data + " <*").substr(0, 21); break;
-      case 0x04: entry.fileSize = static_cast<int32_t>(LittleEndian(item.data)); break;
-      case 0x10: entry.source = Address(item.data); break;
-      case 0x12: entry.uploadTime = static_cast<int32_t>(LittleEndian(item.data)); break;
-      case 0x13: entry.downloadCount = static_cast<uint8_t>(item.data[0]); break;
-      case 0x14: entry.destination = Address(item.data); break;
-      case 0x22: entry.title = item.data.substr(0, 21); break;
-      case 0x23: entry.keywords = item.data.substr(0, 21); break;
-      default: break;
+      case 0x01:
+        entry.fileNumber = static_cast<int32_t>(LittleEndian(item.data));
+        break;
+      case 0x02:
+        entry.title = (item.data + " <*").substr(0, 21);
+        break;
+      case 0x04:
+        entry.fileSize = static_cast<int32_t>(LittleEndian(item.data));
+        break;
+      case 0x10:
+        entry.source = Address(item.data);
+        break;
+      case 0x12:
+        entry.uploadTime = static_cast<int32_t>(LittleEndian(item.data));
+        break;
+      case 0x13:
+        entry.downloadCount = static_cast<uint8_t>(item.data[0]);
+        break;
+      case 0x14:
+        entry.destination = Address(item.data);
+        break;
+      case 0x22:
+        entry.title = item.data.substr(0, 21);
+        break;
+      case 0x23:
+        entry.keywords = item.data.substr(0, 21);
+        break;
+      default:
+        break;
     }
   }
   return entry;
@@ -136,7 +155,8 @@ TEST_F(HeaderDecoderTest, RealHeadersDecodeAlikeHoweverThePacketsSplitThem) {
   std::string fixtures = SharedFixturesFolder();
   if (fixtures.empty()) GTEST_SKIP() << "../shared/fixtures is not there";
   std::string stream = ReadWholeFile(fixtures + "/pacsat-headers-falconsat3.bin");
-  std::vector<FixtureHeader> headers = ReadFixtureHeaders(fixtures + "/pacsat-headers-falconsat3.txt");
+  std::vector<FixtureHeader> headers =
+      ReadFixtureHeaders(fixtures + "/pacsat-headers-falconsat3.txt");
   ASSERT_EQ(headers.size(), 410u);
 
   std::vector<DirectoryEntry> listed;
@@ -154,12 +174,9 @@ TEST_F(HeaderDecoderTest, RealHeadersDecodeAlikeHoweverThePacketsSplitThem) {
     const char* name;
     std::function<size_t()> next;
   } splits[] = {
-      {"1", [] { return size_t{1}; }},
-      {"7", [] { return size_t{7}; }},
-      {"128", [] { return size_t{128}; }},
-      {"250", [] { return size_t{250}; }},
-      {"whole", [&] { return stream.size(); }},
-      {"random", [&] { return randomSize(random); }},
+      {"1", [] { return size_t{1}; }},          {"7", [] { return size_t{7}; }},
+      {"128", [] { return size_t{128}; }},      {"250", [] { return size_t{250}; }},
+      {"whole", [&] { return stream.size(); }}, {"random", [&] { return randomSize(random); }},
   };
   for (const Split& split : splits) {
     SCOPED_TRACE(split.name);
@@ -221,20 +238,26 @@ TEST_F(HeaderDecoderTest, ItemRules) {
     std::vector<Item> items;
     std::function<void(const DirectoryEntry&)> check;
   } cases[] = {
-      {"name without a later title", {{0x02, "FILE.TXT"}},
+      {"name without a later title",
+       {{0x02, "FILE.TXT"}},
        [](const DirectoryEntry& e) { EXPECT_EQ(e.title, "FILE.TXT <*"); }},
-      {"name then title", {{0x02, "FILE.TXT"}, {0x22, "Real title"}},
+      {"name then title",
+       {{0x02, "FILE.TXT"}, {0x22, "Real title"}},
        [](const DirectoryEntry& e) { EXPECT_EQ(e.title, "Real title"); }},
-      {"title then name", {{0x22, "Real title"}, {0x02, "FILE.TXT"}},
+      {"title then name",
+       {{0x22, "Real title"}, {0x02, "FILE.TXT"}},
        [](const DirectoryEntry& e) { EXPECT_EQ(e.title, "FILE.TXT <*"); }},
-      {"neither", {{0x23, "keys"}},
+      {"neither",
+       {{0x23, "keys"}},
        [](const DirectoryEntry& e) {
          EXPECT_EQ(e.title, "");
          EXPECT_EQ(e.keywords, "keys");
        }},
-      {"long name", {{0x02, "ABCDEFGHIJKLMNOPQRSTU"}},
+      {"long name",
+       {{0x02, "ABCDEFGHIJKLMNOPQRSTU"}},
        [](const DirectoryEntry& e) { EXPECT_EQ(e.title, "ABCDEFGHIJKLMNOPQRSTU"); }},
-      {"addresses", {{0x10, "k1 ab c-12"}, {0x14, " n0call7"}},
+      {"addresses",
+       {{0x10, "k1 ab c-12"}, {0x14, " n0call7"}},
        [](const DirectoryEntry& e) {
          EXPECT_EQ(e.source, "K1ABC-");
          EXPECT_EQ(e.destination, "N0CALL");
@@ -253,14 +276,17 @@ TEST_F(HeaderDecoderTest, ItemRules) {
          EXPECT_EQ(e.uploadTime, 0);
          EXPECT_EQ(e.downloadCount, 0);
        }},
-      {"download count is the first byte", {{0x13, "\xC8\x01"}},
+      {"download count is the first byte",
+       {{0x13, "\xC8\x01"}},
        [](const DirectoryEntry& e) { EXPECT_EQ(e.downloadCount, 200); }},
-      {"negative numbers", {{0x01, Le32(0xFFFFFFFE)}, {0x12, Le32(0x80000000)}},
+      {"negative numbers",
+       {{0x01, Le32(0xFFFFFFFE)}, {0x12, Le32(0x80000000)}},
        [](const DirectoryEntry& e) {
          EXPECT_EQ(e.fileNumber, -2);
          EXPECT_EQ(e.uploadTime, INT32_MIN);
        }},
-      {"unknown items skipped by their length", {{0x26, std::string(200, 'x')}, {0x01, Le32(9)}},
+      {"unknown items skipped by their length",
+       {{0x26, std::string(200, 'x')}, {0x01, Le32(9)}},
        [](const DirectoryEntry& e) { EXPECT_EQ(e.fileNumber, 9); }},
   };
   int fileNumber = 1000;

@@ -1,7 +1,5 @@
 #include "store/review.h"
 
-#include "store/stamps.h"
-
 #include <gtest/gtest.h>
 
 #include "console/scrollback.h"
@@ -11,6 +9,7 @@
 #include "store/directory_test_support.h"
 #include "store/header_decoder.h"
 #include "store/listing.h"
+#include "store/stamps.h"
 #include "store/time_conv.h"
 #include "store/transfer_files.h"
 #include "support/station_fixture.h"
@@ -61,7 +60,7 @@ class ReviewTest : public StationFixture {
     return sent.substr(at, sent.find('\r', at) - at);
   }
 
-  ShownProbe probe;  // texts shown during a delay
+  ShownProbe probe;          // texts shown during a delay
   KeyWatch watch{terminal};  // texts shown while a key is awaited
 };
 
@@ -167,9 +166,8 @@ TEST_F(ReviewTest, EmptyFileWarns) {
 TEST_F(ReviewTest, ReadErrorIsReported) {
   WriteStationFile("PACSAT.DIR", Records({Entry(1, 1)}));
   files->failReads = true;
-  probe.When("could not be read", [] {
-    EXPECT_TRUE(ScreenShows("*** PACSAT.DIR could not be read to its end ***"));
-  });
+  probe.When("could not be read",
+             [] { EXPECT_TRUE(ScreenShows("*** PACSAT.DIR could not be read to its end ***")); });
   EXPECT_FALSE(ReviewDirectory());
   files->failReads = false;
   EXPECT_TRUE(probe.AllSeen());
@@ -205,7 +203,7 @@ class RebuildTest : public ReviewTest {
     return {Entry(1, static_cast<int32_t>(kNow - 7 * kDay)),      // exactly at 7 days
             Entry(2, static_cast<int32_t>(kNow - 7 * kDay + 1)),  // just inside
             Entry(3, static_cast<int32_t>(kNow - 9 * kDay)),
-            Entry(2, static_cast<int32_t>(kNow)),                 // repeat of 2
+            Entry(2, static_cast<int32_t>(kNow)),  // repeat of 2
             Entry(4, static_cast<int32_t>(kNow - 10 * kDay + 1)),
             Entry(5, static_cast<int32_t>(kNow - 10 * kDay)),
             Entry(6, static_cast<int32_t>(kNow - 30 * kDay)),
@@ -305,9 +303,8 @@ TEST_F(RebuildTest, WorkFileThatCannotBeWrittenChangesNothing) {
   WriteStationFile("PACSAT.BAK", "older backup");
   files->freeBytes = 2 * 74;  // five records to keep, room for two
   ClockAtDaysPrompt();
-  watch.When("<Press Any Key", [] {
-    EXPECT_TRUE(ScreenShows("*** Rebuild failed: PACSAT.DIR unchanged ***"));
-  });
+  watch.When("<Press Any Key",
+             [] { EXPECT_TRUE(ScreenShows("*** Rebuild failed: PACSAT.DIR unchanged ***")); });
   TypeWhenShown(terminal, "How many days", "10\r");
   terminal.PressWhenShown("<Press Any Key", 'x');
   RebuildDirectory();

@@ -56,7 +56,10 @@ TEST_F(StampsTest, FileHoldsEightDigitsAndReadsBack) {
   struct Case {
     int32_t value;
     const char* text;
-  } cases[] = {{0x0A00000F, "0A00000F"}, {300, "0000012C"}, {0, "00000000"}, {-1, "FFFFFFFF"},
+  } cases[] = {{0x0A00000F, "0A00000F"},
+               {300, "0000012C"},
+               {0, "00000000"},
+               {-1, "FFFFFFFF"},
                {INT32_MIN, "80000000"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -71,7 +74,8 @@ TEST_F(StampsTest, LinesThatDoNotParseReadAsZero) {
   struct Case {
     const char* content;
     int32_t value;
-  } cases[] = {{"XYZ\r\n", 0}, {"", 0}, {"0000012C", 300}, {"12c\r\n", 300},
+  } cases[] = {{"XYZ\r\n", 0},        {"", 0},
+               {"0000012C", 300},     {"12c\r\n", 300},
                {"0000012C 1\r\n", 0}, {"123456789\r\n", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
@@ -133,20 +137,18 @@ TEST_F(StampsTest, AdjustmentArithmetic) {
   } cases[] = {
       {"0 with a positive difference gives now", -5 * kHour - 1800, "0", kFromNow, 0, "5"},
       {"0 with a zero difference gives now", 0, "0", kFromNow, 0, "0"},
-      {"0 with a negative difference leaves the stamp", 3 * kHour + 1800, "0", kFromStamp, 0,
-       "-3"},
-      {"48 with a difference of 5 moves back from the stamp", -5 * kHour - 1800, "48",
-       kFromStamp, -48 * kHour, "5"},
+      {"0 with a negative difference leaves the stamp", 3 * kHour + 1800, "0", kFromStamp, 0, "-3"},
+      {"48 with a difference of 5 moves back from the stamp", -5 * kHour - 1800, "48", kFromStamp,
+       -48 * kHour, "5"},
       {"2 with a difference of 5 counts from now", -5 * kHour - 1800, "2", kFromNow, -2 * kHour,
        "5"},
-      {"the difference itself counts from now", -5 * kHour - 1800, "5", kFromNow, -5 * kHour,
-       "5"},
+      {"the difference itself counts from now", -5 * kHour - 1800, "5", kFromNow, -5 * kHour, "5"},
       {"a negative difference is truncated toward zero", 3 * kHour + 1800, "-3", kFromNow,
        3 * kHour, "-3"},
       {"far back stops at the earliest time", -kHour - 1800, "2000000000", kAbsolute, INT32_MIN,
        "1"},
-      {"far forward stops at the latest time", -kHour - 1800, "-2000000000", kAbsolute,
-       INT32_MAX, "1"},
+      {"far forward stops at the latest time", -kHour - 1800, "-2000000000", kAbsolute, INT32_MAX,
+       "1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,7 +167,7 @@ TEST_F(StampsTest, AdjustmentArithmetic) {
     int64_t now = ShownTime(shownNow);
     EXPECT_EQ(shownDifference.substr(0, shownDifference.find(" Hours.")),
               std::string(": ") + c.shownDifference);
-    int64_t expected = c.base == kAbsolute ? c.expected
+    int64_t expected = c.base == kAbsolute  ? c.expected
                        : c.base == kFromNow ? now + c.expected
                                             : stamp + c.expected;
     EXPECT_EQ(StampIn("ORTIME.ALL"), expected);

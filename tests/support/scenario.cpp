@@ -24,9 +24,17 @@ void ScenarioFixture::SetUp() {
   sim.softwareFlow = false;
   // The splash screen waits for a key.
   terminal.PressAt(0, ' ');
+  clock.AddActor(&watcher_);
+}
+
+void ScenarioFixture::LinkFieldWatcher::RunUntil(uint64_t) {
+  if (ScreenRow(24).compare(0, 15, "FTL0 MicroSat: ") != 0) return;  // not the main screen
+  std::string field = LinkField();
+  if (trace_.empty() || trace_.back() != field) trace_.push_back(field);
 }
 
 void ScenarioFixture::TearDown() {
+  clock.RemoveActor(&watcher_);
   if (device) clock.RemoveActor(device.get());
   ResetProgramState();
   PlatformFixture::TearDown();

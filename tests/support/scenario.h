@@ -29,6 +29,17 @@ struct StationSettings {
 
 class ScenarioFixture : public PlatformFixture {
  protected:
+  // Looks at the screen whenever virtual time moves.
+  class LinkFieldWatcher : public Actor {
+   public:
+    explicit LinkFieldWatcher(std::vector<std::string>& trace) : trace_(trace) {}
+    uint64_t NextEventMs() override { return kNever; }
+    void RunUntil(uint64_t) override;
+
+   private:
+    std::vector<std::string>& trace_;
+  };
+
   void SetUp() override;
   void TearDown() override;
 
@@ -51,6 +62,9 @@ class ScenarioFixture : public PlatformFixture {
   static bool StationIdle();
   static std::string LinkField();
 
+  // Every text the link field (row 24, column 56) showed, in order, each time it changed.
+  std::vector<std::string> linkFieldTrace;
+
   SimConfig sim;
   StationSettings station;
   std::unique_ptr<VirtualSimDevice> device;
@@ -60,4 +74,7 @@ class ScenarioFixture : public PlatformFixture {
   std::vector<std::string> snapshots;
   std::string finalScreen;
   std::string failure;  // set when the pass ran past its limit
+
+ private:
+  LinkFieldWatcher watcher_{linkFieldTrace};
 };

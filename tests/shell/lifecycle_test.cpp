@@ -1,0 +1,132 @@
+// Start-up, the main loop and the fatal error screen, on the fake serial device with a TNC
+// that answers every command with its prompt.
+#include "shell/lifecycle.h"
+
+#include <gtest/gtest.h>
+
+#include "ftl0/session.h"
+#include "platform/doubles/fake_process.h"
+#include "screen/keys.h"
+#include "screen/windows.h"
+#include "support/platform_fixture.h"
+
+namespace {
+
+const char kConfiguration[] =
+    "BAUD=9600\nDATABITS=8\nPARITY=N\nSTOPBITS=1\nFLOW=N\nPORT=$3F8\nIRQ=4\nSNOW=N\n"
+    "DIRECTVIDEO=Y\nDEVICE=/dev/ttyS0\nMYCALL=N0CALL\nCLOCKDIR=W\nCLOCKHOURS=0\n"
+    "SATELLITE=PACSAT-12\nDCD=L\nSORT=T\n";
+
+class Lifecycle : public PlatformFixture {
+ protected:
+  void SetUp() override {
+    PlatformFixture::SetUp();
+    ResetProgramState();
+    serial.onTransmit = [this](uint8_t byte) {
+      if (byte == '\r' || byte == 0x03) serial.InjectAt(clock.NowMs() + 1, "\rcmd:");
+    };
+  }
+  void TearDown() override {
+    ResetProgramState();
+    PlatformFixture::TearDown();
+  }
+  // Runs the program; true when it ended through the process's Exit.
+  bool Run(const std::vector<std::string>& arguments = {}) {
+    struct TimeLimit {};
+    clock.SetLimit(clock.NowMs() + 600000, [] { throw TimeLimit{}; });
+    try {
+      RunOrblink(arguments);
+    } catch (const ProgramExit& exit) {
+      exitCode = exit.code;
+      return true;
+    } catch (const TimeLimit&) {
+      ADD_FAILURE() << "the program did not end\n" << ScreenText();
+    }
+    return false;
+  }
+  int exitCode = -1;
+};
+
+TEST_F(Lifecycle, MissingConfigurationGivesTheFatalScreen) {
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(ScreenRow(12).substr(21, 20), "WARNING! FATAL ERROR");
+  EXPECT_EQ(VideoCell(22, 12).attribute, 0xCE);
+  EXPECT_EQ(ScreenRow(12).substr(42, 17), "- Program Aborted");
+  EXPECT_EQ(ScreenRow(14).substr(18, 38), "      I/O error: ORBLINK.CNF not found");
+  EXPECT_EQ(VideoCell(16, 10).character, 0xDA);
+  EXPECT_EQ(VideoCell(65, 16).character, 0xD9);
+  EXPECT_EQ(VideoCell(30, 14).attribute, 0x4F);
+  EXPECT_EQ(gVideo.cursorRow, 24);
+  EXPECT_EQ(gVideo.cursorColumn, 1);
+  EXPECT_TRUE(serial.log.empty());  // the port is never touched
+}
+
+TEST_F(Lifecycle, MonochromeFatalScreenWithBwInAnyCase) {
+  ASSERT_TRUE(Run({"/bw"}));
+  EXPECT_EQ(VideoCell(22, 12).attribute, 0xF0);
+  EXPECT_EQ(VideoCell(30, 14).attribute, 0x70);
+}
+
+TEST_F(Lifecycle, BwAsSecondArgumentHasNoEffect) {
+  ASSERT_TRUE(Run({"x", "/BW"}));
+  EXPECT_FALSE(gMonoDisplay);
+  EXPECT_EQ(VideoCell(30, 14).attribute, 0x4F);
+}
+
+TEST_F(Lifecycle, SerialDeviceThatCannotBeOpened) {
+  WriteStationFile("ORBLINK.CNF", kConfiguration);
+  serial.openSucceeds = false;
+  serial.openFailure = "No such file or directory";
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(ScreenRow(14).substr(18, 36), "      I/O error: COM1 not installed!");
+  EXPECT_NE(process.ExitNotice().find("No such file or directory"), std::string::npos);
+}
+
+TEST_F(Lifecycle, SettingOutOfRangeIsNamed) {
+  std::string configuration = kConfiguration;
+  configuration.replace(configuration.find("DATABITS=8"), 10, "DATABITS=9");
+  WriteStationFile("ORBLINK.CNF", configuration);
+  ASSERT_TRUE(Run());
+  EXPECT_NE(ScreenRow(14).find("Setting 2"), std::string::npos) << ScreenRow(14);
+}
+
+TEST_F(Lifecycle, AlreadyConnectedAtStartIsTakenAsConnectedWithoutTheConnectMessage) {
+  WriteStationFile("ORBLINK.CNF", kConfiguration);
+  serial.modemStatus |= kMsrDcd;
+  terminal.PressAt(0, ' ');
+  terminal.PressAt(60000, keys::kF1);  // refused: the link is up
+  terminal.DoWhen([this] { return clock.NowMs() >= 61000; }, [this] {
+    EXPECT_TRUE(gSession.connected);
+    EXPECT_EQ(ScreenRow(24).substr(55, 9), "STANDBY  ");
+    EXPECT_FALSE(ScreenShows("### CONNECTED"));
+    EXPECT_EQ(terminal.bells, 1);
+    serial.modemStatus &= static_cast<uint8_t>(~kMsrDcd);
+  });
+  terminal.PressWhen([] { return !gSession.connected; }, keys::kAltX);
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(terminal.bells, 2);  // the end of the session
+}
+
+TEST_F(Lifecycle, AByteIsHandledBeforeAKeyOfTheSamePass) {
+  WriteStationFile("ORBLINK.CNF", kConfiguration);
+  serial.onTransmit = nullptr;  // a silent TNC: nothing comes between the byte and the key
+  terminal.PressAt(0, ' ');
+  serial.InjectAt(60000, "Q");
+  terminal.PressAt(60000, keys::kAltX);
+  bool byteFirst = false;
+  terminal.DoWhen([] { return ScreenShows("QDisconn"); }, [&byteFirst] { byteFirst = true; });
+  EXPECT_FALSE(Run());
+  EXPECT_TRUE(byteFirst);
+}
+
+TEST_F(Lifecycle, TerminationSignalEndsTheSafeWay) {
+  WriteStationFile("ORBLINK.CNF", kConfiguration);
+  terminal.PressAt(0, ' ');
+  terminal.DoWhen([] { return ScreenShows("STANDBY"); },
+                  [this] { process.terminationRequested = true; });
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(exitCode, 0);
+}
+
+}  // namespace

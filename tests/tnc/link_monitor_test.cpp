@@ -1,0 +1,149 @@
+#include "tnc/link_monitor.h"
+
+#include <gtest/gtest.h>
+
+#include "ftl0/session.h"
+#include "screen/console.h"
+#include "screen/windows.h"
+#include "serial/serial_port.h"
+#include "support/station_fixture.h"
+
+namespace {
+
+class LinkMonitor : public StationFixture {
+ protected:
+  // The TNC sends `text`; the main loop takes every byte of it.
+  void Receive(const std::string& text) {
+    serial.InjectAt(clock.NowMs(), text);
+    clock.DelayMs(static_cast<uint32_t>(text.size()) + 1);
+    while (ByteAvailable()) HandleReceivedByte();
+  }
+  void Carrier(bool on) {
+    if (on) {
+      serial.modemStatus |= kMsrDcd;
+    } else {
+      serial.modemStatus &= static_cast<uint8_t>(~kMsrDcd);
+    }
+    CheckLink();
+  }
+  std::string LinkField() const { return ScreenRow(24).substr(55, 9); }
+};
+
+TEST_F(LinkMonitor, CarrierWithoutAnOperationKeepsTheLinkField) {
+  ShowStatusField(56, 24, 1, 22, "STANDBY  ", 0x0E);
+  int bells = terminal.bells;
+  Carrier(true);
+  EXPECT_TRUE(gSession.connected);
+  EXPECT_EQ(ScreenRow(1).substr(0, 36), "### CONNECTED to Microsat: PACSAT-12");
+  EXPECT_EQ(LinkField(), "STANDBY  ");
+  EXPECT_EQ(terminal.bells, bells + 1);  // the connect message sounds
+}
+
+TEST_F(LinkMonitor, CarrierShowsThePendingOperationUploadFirst) {
+  gSession.directoryRequested = true;
+  gLinkState.connectRequested = true;
+  Carrier(true);
+  EXPECT_EQ(LinkField(), "DIRECTORY");
+  EXPECT_FALSE(gLinkState.connectRequested);
+  Carrier(false);
+  gSession.downloadRequested = true;
+  gSession.uploadRequested = true;
+  Carrier(true);
+  EXPECT_EQ(LinkField(), "UPLOAD   ");
+}
+
+TEST_F(LinkMonitor, LinkDownEndsTheSession) {
+  gSession.downloadRequested = true;
+  Carrier(true);
+  clock.DelayMs(1000);
+  int bells = terminal.bells;
+  uint64_t start = clock.NowMs();
+  Carrier(false);
+  EXPECT_FALSE(gSession.connected);
+  EXPECT_FALSE(gSession.downloadRequested);
+  EXPECT_EQ(LinkField(), "STANDBY  ");
+  EXPECT_EQ(VideoCell(56, 24).attribute, 0x0E);
+  EXPECT_EQ(terminal.bells, bells + 1);
+  EXPECT_EQ(clock.NowMs() - start, 610u);  // the session-end alert
+}
+
+TEST_F(LinkMonitor, TerminalModeDoesNotTrackTheLink) {
+  gSession.terminalMode = true;
+  Carrier(true);
+  EXPECT_FALSE(gSession.connected);
+  Receive("hello\r");
+  EXPECT_TRUE(ScreenShows("hello"));
+  Carrier(false);
+  EXPECT_FALSE(gSession.connected);
+  EXPECT_EQ(LinkField().find("STANDBY"), std::string::npos);
+}
+
+TEST_F(LinkMonitor, BusyAndOpenLines) {
+  const struct {
+    bool connectRequested;
+    const char* line;
+    bool waiting;
+  } busy[] = {
+      {true, "SAT IS Busy\r", true},
+      {false, "SAT IS Busy\r", false},
+      {true, "*** PACSAT-12 BUSY\r", true},
+      {true, "nothing to see\r", false},
+  };
+  for (const auto& c : busy) {
+    gLinkState = LinkState{};
+    gLinkState.connectRequested = c.connectRequested;
+    ShowStatusField(56, 24, 1, 22, "CONNECT", 0x8E);
+    Receive(c.line);
+    EXPECT_EQ(gLinkState.waitingForOpen, c.waiting) << c.line;
+    EXPECT_EQ(LinkField().substr(0, 7), c.waiting ? "WAITING" : "CONNECT") << c.line;
+  }
+
+  const struct {
+    const char* line;
+    bool reconnects;
+  } open[] = {
+      {"open ABCD: hello\r", true},
+      {"OPEN \r", true},
+      {" OPEN ABCD:\r", false},
+      {"OPENED\r", false},
+      {"\nOPEN ABCD:\r", false},
+  };
+  for (const auto& c : open) {
+    gLinkState = LinkState{};
+    gLinkState.connectRequested = true;
+    gLinkState.waitingForOpen = true;
+    TakeTransmitted();
+    Receive(c.line);
+    std::string sent = TakeTransmitted();
+    EXPECT_EQ(sent.find("connect PACSAT-12\r") != std::string::npos, c.reconnects) << c.line;
+    EXPECT_EQ(gLinkState.waitingForOpen, !c.reconnects) << c.line;
+    EXPECT_TRUE(gLinkState.tncLine.empty());
+  }
+}
+
+TEST_F(LinkMonitor, BytesBeforeTheCarrierGoToTheTerminal) {
+  Receive("*** CONNECTED to PACSAT-12\r");
+  EXPECT_TRUE(ScreenShows("*** CONNECTED to PACSAT-12"));
+}
+
+TEST_F(LinkMonitor, BellAndLineEnds) {
+  GotoXY(1, 1);
+  Receive("a\x07" "b\r");
+  EXPECT_EQ(ScreenRow(1).substr(0, 5), "a^Gb ");
+  EXPECT_EQ(WhereY(), 2);
+  EXPECT_EQ(WhereX(), 1);
+  Receive("\r");
+  EXPECT_EQ(WhereY(), 3);
+}
+
+TEST_F(LinkMonitor, TypedBackspaceIsSentAndErases) {
+  GotoXY(1, 1);
+  SendTypedKey('a');
+  SendTypedKey('b');
+  SendTypedKey(0x08);
+  EXPECT_EQ(TakeTransmitted(), "ab\x08");
+  EXPECT_EQ(ScreenRow(1).substr(0, 3), "a  ");
+  EXPECT_EQ(WhereX(), 2);
+}
+
+}  // namespace
