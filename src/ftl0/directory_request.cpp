@@ -56,13 +56,8 @@ bool AskSearchArgument() {
   }
 }
 
-void DirectoryFileName(ShortString& name) {
-  name = BaseCallsign(gSettings.satelliteCallsign) + ".DIR";
-}
-
 void OpenSatelliteDirectoryFile() {
-  ShortString name;
-  DirectoryFileName(name);
+  ShortString name = BaseCallsign(gSettings.satelliteCallsign) + ".DIR";
   gHeaderDecoder.storeFailureShown = false;
   if (OpenDirectoryFile(name) != kFileOk) {
     // Headers are still listed; none can be kept, which the operator must know.

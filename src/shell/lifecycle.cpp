@@ -8,6 +8,9 @@
 #include "console/main_screen.h"
 #include "console/scrollback.h"
 #include "ftl0/packet.h"
+#include "ftl0/directory_request.h"
+#include "store/stamps.h"
+#include "store/header_decoder.h"
 #include "ftl0/session.h"
 #include "platform/platform.h"
 #include "screen/console.h"
@@ -55,6 +58,11 @@ void ResetProgramState() {
   ResetPacketReceiver();
   ResetCommandKeys();
   ResetTransferFiles();
+  ResetHeaderDecoder();
+  ResetRequestStamps();
+  ResetDirectoryRequest();
+  InitDirectoryIndex();
+  InitScrollback();
   ResetScreenToolkit();
   ResetMainScreen();
   ResetVideoMemory();
@@ -74,8 +82,8 @@ void StartUp(const std::vector<std::string>& arguments) {
   gConsoleSwitches.checkBreak = false;
   gConsoleSwitches.checkSnow = false;
   gConsoleSwitches.directVideo = true;
-  std::string comspec;
-  if (GetEnvironment("COMSPEC", comspec)) ExecuteProgram(comspec, {"/C", "BREAK", "OFF"});
+  // DOS's own Ctrl-Break checking ("BREAK OFF") has no counterpart here: the terminal is in
+  // raw mode, so Ctrl-C reaches the program as a key and ends nothing.
   ClearWindow();
   gSerialPort.portNumber = 1;
   DetectDisplay(!arguments.empty() && UpperCase(arguments[0]) == "/BW");
