@@ -1,12 +1,37 @@
-// What the tty and the network device share: the stop signal of a reader thread, and handing
-// received bytes to the receive handler the way the UART's interrupt would, one at a time,
-// holding a refused byte and offering it again about every millisecond.
+// What the tty and the network device share: the notices for the operator, the stop signal of
+// a reader thread, and handing received bytes to the receive handler the way the UART's
+// interrupt would, one at a time, holding a refused byte and offering it again about every
+// millisecond.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
 
 #include "platform/serial_device.h"
+
+// Notices for the operator, added by the reader thread and taken by the main line, oldest
+// first, so "lost" and "is back" are never merged.
+class NoticeQueue {
+ public:
+  void Add(std::string notice) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    notices_.push_back(std::move(notice));
+  }
+  std::string Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (notices_.empty()) return "";
+    std::string notice = std::move(notices_.front());
+    notices_.pop_front();
+    return notice;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::deque<std::string> notices_;
+};
 
 // A pipe that a reader thread polls beside its device, so Close can end a blocking wait.
 class StopSignal {

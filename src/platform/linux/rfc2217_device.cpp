@@ -154,19 +154,10 @@ class Rfc2217Device : public SerialDevice {
     if (open_ && handler_ != nullptr) StartThread();
   }
 
-  std::string TakeNotice() override {
-    std::lock_guard<std::mutex> lock(noticeMutex_);
-    if (notices_.empty()) return "";
-    std::string notice = std::move(notices_.front());
-    notices_.pop_front();
-    return notice;
-  }
+  std::string TakeNotice() override { return notices_.Take(); }
 
  private:
-  void AddNotice(std::string notice) {
-    std::lock_guard<std::mutex> lock(noticeMutex_);
-    notices_.push_back(std::move(notice));
-  }
+  void AddNotice(std::string notice) { notices_.Add(std::move(notice)); }
 
   // Takes a fresh connection into use: the options, no flow control on the server's port, the
   // modem state mask, and whatever line settings were asked for before.
@@ -390,8 +381,7 @@ class Rfc2217Device : public SerialDevice {
   bool weDo_[256] = {};
   telnet::Parser parser_;
 
-  std::mutex noticeMutex_;
-  std::deque<std::string> notices_;
+  NoticeQueue notices_;
 
   ReceiveHandler handler_ = nullptr;
   StopSignal stop_;

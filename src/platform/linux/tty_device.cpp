@@ -213,19 +213,10 @@ class TtyDevice : public SerialDevice {
     if (open_ && handler_ != nullptr) StartThread();
   }
 
-  std::string TakeNotice() override {
-    std::lock_guard<std::mutex> lock(noticeMutex_);
-    if (notices_.empty()) return "";
-    std::string notice = std::move(notices_.front());
-    notices_.pop_front();
-    return notice;
-  }
+  std::string TakeNotice() override { return notices_.Take(); }
 
  private:
-  void AddNotice(std::string notice) {
-    std::lock_guard<std::mutex> lock(noticeMutex_);
-    notices_.push_back(std::move(notice));
-  }
+  void AddNotice(std::string notice) { notices_.Add(std::move(notice)); }
 
   // Opens the path as a terminal line for this program alone, raw and without the kernel's
   // flow control; -1 with the reason when it cannot.
@@ -371,8 +362,7 @@ class TtyDevice : public SerialDevice {
   bool haveModemControl_ = false;
   std::string lastRefusal_;
 
-  std::mutex noticeMutex_;
-  std::deque<std::string> notices_;
+  NoticeQueue notices_;
 
   ReceiveHandler handler_ = nullptr;
   StopSignal stop_;
