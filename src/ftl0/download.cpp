@@ -37,6 +37,10 @@ bool FindPartialDownload() {
     if (error) {
       ShowEvent(kCorruptNameEvent, name);
     } else if (gSession.downloadFileNumber != 0) {
+      // The download continues in the file named after its number; a queued file written
+      // with leading zeros (01A2.PDL) takes that name, or it would be picked again for ever.
+      ShortString canonical = TransferFileName(gSession.downloadFileNumber, ".PDL");
+      if (!FileExists(canonical)) RenameOrErase(RenameMode::kRename, name, canonical);
       return true;
     }
   }

@@ -210,4 +210,14 @@ TEST_F(DownloadTest, FirstUsablePartialFileInNameOrderIsTaken) {
   CloseTransferFiles();
 }
 
+TEST_F(DownloadTest, AQueuedNameWithLeadingZerosResumesUnderItsNumber) {
+  WriteStationFile("01A2.PDL", "abc");
+  ChooseDownload();
+  EXPECT_EQ(gSession.transferFileNumber, 0x1A2);
+  EXPECT_EQ(gSession.downloadOffset, 3);
+  CloseTransferFiles();
+  EXPECT_EQ(ReadStationFile("1A2.PDL"), "abc");
+  EXPECT_FALSE(StationFileExists("01A2.PDL"));
+}
+
 }  // namespace
