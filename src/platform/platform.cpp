@@ -10,7 +10,9 @@ void (*gTerminationHandler)() = nullptr;
 bool gTerminating = false;
 }  // namespace
 
-void ResetVideoMemory() { gVideo = VideoMemory{}; }
+void ResetVideoMemory() {
+  gVideo = VideoMemory{};
+}
 
 void SetTerminationHandler(void (*handler)()) {
   gTerminationHandler = handler;

@@ -29,7 +29,9 @@ struct VideoMemory {
 extern VideoMemory gVideo;
 
 // Cell at screen column c, row r (1-based).
-inline ScreenCell& VideoCell(int column, int row) { return gVideo.cells[row - 1][column - 1]; }
+inline ScreenCell& VideoCell(int column, int row) {
+  return gVideo.cells[row - 1][column - 1];
+}
 
 // Blank screen in 0x07, cursor home and visible.
 void ResetVideoMemory();

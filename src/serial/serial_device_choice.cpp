@@ -59,6 +59,7 @@ DeviceChoice ChooseDevice(const std::string& serialDevice, uint16_t portAddress)
     choice.name = serialDevice;
     return choice;
   }
+  choice.byPortAddress = true;
   for (const auto& entry : kPortDevices) {
     if (entry.address == portAddress) {
       choice.kind = DeviceKind::kTty;

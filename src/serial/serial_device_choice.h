@@ -13,7 +13,8 @@ struct DeviceChoice {
   std::string path;  // tty path
   std::string host;  // rfc2217
   int port = 0;
-  std::string name;  // for messages
+  std::string name;            // for messages
+  bool byPortAddress = false;  // the value names no device: the port address chose
 };
 
 // A value beginning with "/" is a tty path, "SIM" in any letter case the simulator,

@@ -18,7 +18,9 @@ namespace {
 std::mutex gRingLock;
 std::atomic<int> gCount{0};
 
-SerialDevice* Device() { return gPlatform.serial; }
+SerialDevice* Device() {
+  return gPlatform.serial;
+}
 
 void SetModemControl(uint8_t value) {
   gSerialPort.modemControl = value;
@@ -167,9 +169,13 @@ bool ReceiveInterruptFlow(uint8_t byte) {
   return true;
 }
 
-bool ByteAvailable() { return gCount.load() > 0; }
+bool ByteAvailable() {
+  return gCount.load() > 0;
+}
 
-int ReceivedCount() { return gCount.load(); }
+int ReceivedCount() {
+  return gCount.load();
+}
 
 uint8_t ReadByte() {
   std::lock_guard<std::mutex> lock(gRingLock);

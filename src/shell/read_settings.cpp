@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "serial/serial_device_choice.h"
 #include "shell/dos.h"
 #include "shell/settings.h"
 
@@ -145,14 +146,8 @@ bool ReadSettings() {
   return true;
 }
 
-bool PortAddressChoosesDevice(const ShortString& serialDevice) {
-  if (!serialDevice.empty() && serialDevice[0] == '/') return false;
-  if (UpperCase(serialDevice) == "SIM") return false;
-  return serialDevice.rfind("rfc2217://", 0) != 0;
-}
-
 ShortString CheckSettings() {
-  bool portChooses = PortAddressChoosesDevice(gSettings.serialDevice);
+  bool portChooses = ChooseDevice(gSettings.serialDevice, gSettings.portAddress).byPortAddress;
   for (const SettingCheck& check : kSettingChecks) {
     if (check.portOnly && !portChooses) continue;
     if (!gSettings.present[check.position] || !check.usable()) return check.message;

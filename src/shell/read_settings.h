@@ -23,6 +23,3 @@ void StoreSetting(int position, const ShortString& value);
 // error screen naming the first setting that is missing or out of range. The port address and
 // the interrupt line are checked only when the port address chooses the device.
 ShortString CheckSettings();
-// True when position 10 leaves the choice of the device to the port address: it is neither a
-// path beginning with "/", nor "SIM" in any letter case, nor "rfc2217://HOST:PORT".
-bool PortAddressChoosesDevice(const ShortString& serialDevice);

@@ -18,7 +18,9 @@ namespace {
 constexpr EventCode kConnectedEvent = 30;
 }  // namespace
 
-void ResetLinkState() { gLinkState = LinkState{}; }
+void ResetLinkState() {
+  gLinkState = LinkState{};
+}
 
 void CheckLink() {
   if (CarrierDetect(gSettings.connectedOnDcd) && !gSession.connected) {

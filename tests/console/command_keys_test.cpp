@@ -24,9 +24,9 @@ class CommandKeys : public StationFixture {
 };
 
 TEST_F(CommandKeys, IdleKeysAreRefusedWhileBusy) {
-  const KeyCode idleKeys[] = {keys::kAltR, keys::kAltX, keys::kF1, keys::kF2, keys::kF3,
-                              keys::kF4,   keys::kF5,   keys::kF6, keys::kF7, keys::kF8,
-                              keys::kF9,   keys::kHome};
+  const KeyCode idleKeys[] = {keys::kAltR, keys::kAltX, keys::kF1, keys::kF2,
+                              keys::kF3,   keys::kF4,   keys::kF5, keys::kF6,
+                              keys::kF7,   keys::kF8,   keys::kF9, keys::kHome};
   enum Busy { kConnected, kTerminalMode, kConnecting };
   for (Busy busy : {kConnected, kTerminalMode, kConnecting}) {
     gSession.connected = busy == kConnected;
@@ -62,7 +62,9 @@ TEST_F(CommandKeys, EscapeWhileIdleShowsStandbyAndDisconnects) {
   EXPECT_EQ(LinkField(), "STANDBY  ");
   EXPECT_FALSE(gLinkState.connectRequested);
   EXPECT_FALSE(gSession.directoryRequested);
-  EXPECT_EQ(TakeTransmitted(), "\x03" "Disconn\r");
+  EXPECT_EQ(TakeTransmitted(),
+            "\x03"
+            "Disconn\r");
 }
 
 TEST_F(CommandKeys, EscapeWhileConnectedKeepsTheOperationUntilTheLinkGoes) {
@@ -82,7 +84,10 @@ TEST_F(CommandKeys, TerminalModeSendsTypedKeysAndBreaks) {
   Press(keys::kAltT);
   EXPECT_TRUE(gSession.terminalMode);
   EXPECT_EQ(ScreenRow(24).substr(34, 14), "MODE: TERMINAL");
-  EXPECT_EQ(TakeTransmitted(), "\x03" "Disconn\r\x03" "conmode conver\rcono on\rmon on\r");
+  EXPECT_EQ(TakeTransmitted(),
+            "\x03"
+            "Disconn\r\x03"
+            "conmode conver\rcono on\rmon on\r");
   Press('h');
   Press(keys::kEnter);
   EXPECT_EQ(TakeTransmitted(), "h\r");
@@ -94,7 +99,9 @@ TEST_F(CommandKeys, TerminalModeSendsTypedKeysAndBreaks) {
   EXPECT_FALSE(gSession.terminalMode);
   EXPECT_EQ(ScreenRow(24).substr(34, 14), "MODE: SERVER  ");
   EXPECT_EQ(TakeTransmitted(),
-            "\x03" "Disconn\r\x03" "conmode transp\rcono of\rmon on\rful on\r");
+            "\x03"
+            "Disconn\r\x03"
+            "conmode transp\rcono of\rmon on\rful on\r");
 }
 
 TEST_F(CommandKeys, AltDTakesTheOtherCarrierSense) {
@@ -146,13 +153,18 @@ TEST_F(CommandKeys, DosGatewayRunsTheShellAndRedrawsTheMainScreen) {
   EXPECT_EQ(ScreenRow(3).substr(0, 14), "earlier output");
   EXPECT_FALSE(ScreenShows("Type the EXIT command"));
   std::string sent = TakeTransmitted();
-  EXPECT_EQ(sent, "\x03" "mon of\r\x03" "mon on\r");
+  EXPECT_EQ(sent,
+            "\x03"
+            "mon of\r\x03"
+            "mon on\r");
 }
 
 TEST_F(CommandKeys, ExitDisconnectsAndEndsTheLoop) {
   Press(keys::kAltX);
   EXPECT_TRUE(quitRequested);
-  EXPECT_EQ(TakeTransmitted(), "\x03" "Disconn\r");
+  EXPECT_EQ(TakeTransmitted(),
+            "\x03"
+            "Disconn\r");
 }
 
 }  // namespace

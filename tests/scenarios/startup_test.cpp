@@ -21,12 +21,18 @@ TEST_F(StartUp, ReachesTheMainScreenAndQuits) {
   const std::string& tnc = World().tnc.receivedBytes;
   std::string expected =
       "\xC0\xFF\xC0\r\r"
-      "\x03" "Disconn\r"
-      "\x03" "conmode trans\rfull on\rcono of\rmon on\r"
-      "\x03" "mycall N0CALL\r\rtxdelay 30\r"
-      "\x03" "Disconn\r"
-      "\x03" "conmode conver\rfull of\rcono of\rmon of\r"
-      "\x03" "mon on\r";
+      "\x03"
+      "Disconn\r"
+      "\x03"
+      "conmode trans\rfull on\rcono of\rmon on\r"
+      "\x03"
+      "mycall N0CALL\r\rtxdelay 30\r"
+      "\x03"
+      "Disconn\r"
+      "\x03"
+      "conmode conver\rfull of\rcono of\rmon of\r"
+      "\x03"
+      "mon on\r";
   EXPECT_EQ(tnc, expected);
   EXPECT_FALSE(exited);
   EXPECT_TRUE(ScreenShows("73") || !finalScreen.empty());

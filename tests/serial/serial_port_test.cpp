@@ -11,8 +11,8 @@ namespace {
 TEST(SerialValues, Divisor) {
   const struct {
     uint32_t baud, divisor;
-  } cases[] = {{9600, 12}, {300, 384}, {1200, 96}, {115200, 1}, {57600, 2},
-               {38400, 3}, {110, 1047}, {50, 2304}, {0, 0},       {200000, 1}};
+  } cases[] = {{9600, 12}, {300, 384},  {1200, 96}, {115200, 1}, {57600, 2},
+               {38400, 3}, {110, 1047}, {50, 2304}, {0, 0},      {200000, 1}};
   for (const auto& c : cases) EXPECT_EQ(Divisor(c.baud), c.divisor) << c.baud;
 }
 
@@ -24,8 +24,7 @@ TEST(SerialValues, LineControl) {
   } cases[] = {{8, 1, 'n', 0x03}, {7, 2, 'e', 0x1E}, {5, 1, 'O', 0x08}, {6, 1, 'm', 0x29},
                {8, 2, 'S', 0x3F}, {8, 1, 'x', 0x03}, {8, 1, 0, 0x03},   {7, 1, 'E', 0x1A}};
   for (const auto& c : cases) {
-    EXPECT_EQ(LineControlValue(c.data, c.stop, c.parity), c.value)
-        << c.data << c.stop << c.parity;
+    EXPECT_EQ(LineControlValue(c.data, c.stop, c.parity), c.value) << c.data << c.stop << c.parity;
   }
 }
 

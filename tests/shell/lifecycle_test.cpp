@@ -96,13 +96,14 @@ TEST_F(Lifecycle, AlreadyConnectedAtStartIsTakenAsConnectedWithoutTheConnectMess
   serial.modemStatus |= kMsrDcd;
   terminal.PressAt(0, ' ');
   terminal.PressAt(60000, keys::kF1);  // refused: the link is up
-  terminal.DoWhen([this] { return clock.NowMs() >= 61000; }, [this] {
-    EXPECT_TRUE(gSession.connected);
-    EXPECT_EQ(ScreenRow(24).substr(55, 9), "STANDBY  ");
-    EXPECT_FALSE(ScreenShows("### CONNECTED"));
-    EXPECT_EQ(terminal.bells, 1);
-    serial.modemStatus &= static_cast<uint8_t>(~kMsrDcd);
-  });
+  terminal.DoWhen([this] { return clock.NowMs() >= 61000; },
+                  [this] {
+                    EXPECT_TRUE(gSession.connected);
+                    EXPECT_EQ(ScreenRow(24).substr(55, 9), "STANDBY  ");
+                    EXPECT_FALSE(ScreenShows("### CONNECTED"));
+                    EXPECT_EQ(terminal.bells, 1);
+                    serial.modemStatus &= static_cast<uint8_t>(~kMsrDcd);
+                  });
   terminal.PressWhen([] { return !gSession.connected; }, keys::kAltX);
   EXPECT_FALSE(Run());
   EXPECT_EQ(terminal.bells, 2);  // the end of the session

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "serial/serial_device_choice.h"
+
 #include "shell/settings.h"
 #include "support/platform_fixture.h"
 
@@ -302,7 +304,7 @@ TEST_F(ReadSettingsTest, PortAndIrqAreCheckedOnlyWhenThePortAddressChoosesTheDev
     bool portChecked;
   } cases[] = {
       {"/dev/ttyUSB0", false},       {"SIM", false},      {"sim", false},
-      {"rfc2217://tnc:4000", false}, {"", true},          {"COM1", true},
+      {"rfc2217://tnc:4000", false}, {"RFC2217://tnc:4000", false}, {"", true}, {"COM1", true},
       {"dev/ttyS0", true},           {"SIMULATOR", true},
   };
   for (const Case& c : cases) {
@@ -313,7 +315,7 @@ TEST_F(ReadSettingsTest, PortAndIrqAreCheckedOnlyWhenThePortAddressChoosesTheDev
     WriteStationFile("ORBLINK.CNF", Lines(lines));
     ASSERT_TRUE(ReadSettings());
     EXPECT_EQ(gSettings.serialDevice, c.device);
-    EXPECT_EQ(PortAddressChoosesDevice(gSettings.serialDevice), c.portChecked) << c.device;
+    EXPECT_EQ(ChooseDevice(gSettings.serialDevice, 0).byPortAddress, c.portChecked) << c.device;
     EXPECT_EQ(CheckSettings(), c.portChecked ? "      Setting 6 (port address) missing or bad" : "")
         << c.device;
   }

@@ -78,7 +78,9 @@ bool ScenarioFixture::StationIdle() {
          !gSession.uploadRequested;
 }
 
-std::string ScenarioFixture::LinkField() { return ScreenRow(24).substr(55, 9); }
+std::string ScenarioFixture::LinkField() {
+  return ScreenRow(24).substr(55, 9);
+}
 
 void ScenarioFixture::QuitWhenIdle() {
   terminal.PressWhen([] { return StationIdle() && LinkField() == "STANDBY  "; }, keys::kAltX);

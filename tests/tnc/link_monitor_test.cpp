@@ -102,11 +102,8 @@ TEST_F(LinkMonitor, BusyAndOpenLines) {
     const char* line;
     bool reconnects;
   } open[] = {
-      {"open ABCD: hello\r", true},
-      {"OPEN \r", true},
-      {" OPEN ABCD:\r", false},
-      {"OPENED\r", false},
-      {"\nOPEN ABCD:\r", false},
+      {"open ABCD: hello\r", true}, {"OPEN \r", true},         {" OPEN ABCD:\r", false},
+      {"OPENED\r", false},          {"\nOPEN ABCD:\r", false},
   };
   for (const auto& c : open) {
     gLinkState = LinkState{};
@@ -128,7 +125,9 @@ TEST_F(LinkMonitor, BytesBeforeTheCarrierGoToTheTerminal) {
 
 TEST_F(LinkMonitor, BellAndLineEnds) {
   GotoXY(1, 1);
-  Receive("a\x07" "b\r");
+  Receive(
+      "a\x07"
+      "b\r");
   EXPECT_EQ(ScreenRow(1).substr(0, 5), "a^Gb ");
   EXPECT_EQ(WhereY(), 2);
   EXPECT_EQ(WhereX(), 1);

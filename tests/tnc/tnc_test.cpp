@@ -42,19 +42,33 @@ class TncModes : public StationFixture {};
 TEST_F(TncModes, RowsAreSentAsWritten) {
   ScriptedTnc tnc(serial, clock, "\r");
   SetTncMode(TncMode::kStartupModes);
-  EXPECT_EQ(TakeTransmitted(), "\x03" "conmode trans\rfull on\rcono of\rmon on\r");
+  EXPECT_EQ(TakeTransmitted(),
+            "\x03"
+            "conmode trans\rfull on\rcono of\rmon on\r");
   SetTncMode(TncMode::kRestoreModes);
-  EXPECT_EQ(TakeTransmitted(), "\x03" "conmode conver\rfull of\rcono of\rmon of\r");
+  EXPECT_EQ(TakeTransmitted(),
+            "\x03"
+            "conmode conver\rfull of\rcono of\rmon of\r");
   SetTncMode(TncMode::kTerminalModes);
-  EXPECT_EQ(TakeTransmitted(), "\x03" "conmode conver\rcono on\rmon on\r");
+  EXPECT_EQ(TakeTransmitted(),
+            "\x03"
+            "conmode conver\rcono on\rmon on\r");
   SetTncMode(TncMode::kServerModes);
-  EXPECT_EQ(TakeTransmitted(), "\x03" "conmode transp\rcono of\rmon on\rful on\r");
+  EXPECT_EQ(TakeTransmitted(),
+            "\x03"
+            "conmode transp\rcono of\rmon on\rful on\r");
   SetTncMode(TncMode::kMonitorOff);
-  EXPECT_EQ(TakeTransmitted(), "\x03" "mon of\r");
+  EXPECT_EQ(TakeTransmitted(),
+            "\x03"
+            "mon of\r");
   SetTncMode(TncMode::kMonitorOn);
-  EXPECT_EQ(TakeTransmitted(), "\x03" "mon on\r");
+  EXPECT_EQ(TakeTransmitted(),
+            "\x03"
+            "mon on\r");
   SetTncMode(TncMode::kDisconnect);
-  EXPECT_EQ(TakeTransmitted(), "\x03" "Disconn\r");
+  EXPECT_EQ(TakeTransmitted(),
+            "\x03"
+            "Disconn\r");
   SetTncMode(TncMode::kCommandOnly);
   EXPECT_EQ(TakeTransmitted(), "\x03");
   EXPECT_EQ(serial.OperationsOf(FakeSerialDevice::Operation::kBreakOn).size(), 8u);
@@ -75,7 +89,9 @@ TEST_F(TncModes, APromptAfterCrLfNeverMatches) {
   uint64_t start = clock.NowMs();
   SetTncMode(TncMode::kStartupModes);
   EXPECT_GE(clock.NowMs() - start, 350u + 50u + 5u * 501u);
-  EXPECT_EQ(TakeTransmitted(), "\x03" "conmode trans\rfull on\rcono of\rmon on\r");
+  EXPECT_EQ(TakeTransmitted(),
+            "\x03"
+            "conmode trans\rfull on\rcono of\rmon on\r");
 }
 
 TEST_F(TncModes, ASilentTncCostsEachWaitItsFullLength) {
@@ -101,7 +117,9 @@ TEST_F(TncModes, ConnectDrainsShowsConnectAndUsesTheCurrentCallsign) {
   ScriptedTnc tnc(serial, clock, "\r");
   gSettings.satelliteCallsign = "XY1Z-12";
   SetTncMode(TncMode::kConnect);
-  EXPECT_EQ(TakeTransmitted(), "\x03" "connect XY1Z-12\r");
+  EXPECT_EQ(TakeTransmitted(),
+            "\x03"
+            "connect XY1Z-12\r");
   EXPECT_TRUE(gLinkState.connectRequested);
   EXPECT_EQ(ScreenRow(24).substr(55, 7), "CONNECT");
   EXPECT_EQ(VideoCell(56, 24).attribute, 0x8E);

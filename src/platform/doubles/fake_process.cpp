@@ -12,4 +12,6 @@ int FakeProcess::RunProgram(const std::string& program, const std::vector<std::s
   return runResult;
 }
 
-void FakeProcess::Exit(int code) { throw ProgramExit{code}; }
+void FakeProcess::Exit(int code) {
+  throw ProgramExit{code};
+}

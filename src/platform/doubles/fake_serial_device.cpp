@@ -54,7 +54,9 @@ void FakeSerialDevice::InjectAt(uint64_t atMs, const std::string& bytes) {
   for (char c : bytes) pending_.push_back({t++, static_cast<uint8_t>(c)});
 }
 
-bool FakeSerialDevice::InjectNow(uint8_t byte) { return handler_ != nullptr && handler_(byte); }
+bool FakeSerialDevice::InjectNow(uint8_t byte) {
+  return handler_ != nullptr && handler_(byte);
+}
 
 uint64_t FakeSerialDevice::NextEventMs() {
   return pending_.empty() ? kNever : pending_.front().timeMs;

@@ -87,7 +87,9 @@ bool ScriptedTerminal::Advance() {
   return false;
 }
 
-bool ScriptedTerminal::KeyReady() { return Advance(); }
+bool ScriptedTerminal::KeyReady() {
+  return Advance();
+}
 
 KeyCode ScriptedTerminal::ReadKey() {
   while (!Advance()) {

@@ -8,7 +8,9 @@ constexpr int kMaxRoundsAtOneTime = 100000;
 
 #include "platform/platform.h"
 
-void VirtualClock::AddActor(Actor* actor) { actors_.push_back(actor); }
+void VirtualClock::AddActor(Actor* actor) {
+  actors_.push_back(actor);
+}
 
 void VirtualClock::RemoveActor(Actor* actor) {
   actors_.erase(std::remove(actors_.begin(), actors_.end(), actor), actors_.end());
@@ -61,7 +63,9 @@ void VirtualClock::SetLimit(uint64_t limitMs, std::function<void()> onLimit) {
   onLimit_ = std::move(onLimit);
 }
 
-DateTime VirtualClock::LocalTime() { return DateTimeFromSeconds(EpochSeconds()); }
+DateTime VirtualClock::LocalTime() {
+  return DateTimeFromSeconds(EpochSeconds());
+}
 
 namespace {
 // Days from 1970-01-01 to a civil date and back (proleptic Gregorian calendar).

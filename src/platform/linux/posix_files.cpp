@@ -199,8 +199,8 @@ class PosixFiles : public Files {
  private:
   // Names stay inside the folder: no path separators, no "." or "..".
   static bool ValidName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
   }
 
   // The path of the existing regular file `name` (exact match first, then any letter case);

@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "serial/serial_device_choice.h"
+
+namespace {
+
+TEST(DeviceChoice, NameOrPortAddress) {
+  const struct {
+    const char* value;
+    uint16_t port;
+    DeviceKind kind;
+    const char* path;
+    const char* host;
+    int tcpPort;
+    bool byPortAddress;
+  } cases[] = {
+      {"/dev/ttyUSB0", 0x3F8, DeviceKind::kTty, "/dev/ttyUSB0", "", 0, false},
+      {"SIM", 0, DeviceKind::kSimulator, "", "", 0, false},
+      {"sim", 0, DeviceKind::kSimulator, "", "", 0, false},
+      {"rfc2217://tnc.local:4001", 0, DeviceKind::kRfc2217, "", "tnc.local", 4001, false},
+      {"RFC2217://[::1]:23", 0, DeviceKind::kRfc2217, "", "[::1]", 23, false},
+      {"rfc2217://tnc", 0x3F8, DeviceKind::kNone, "", "", 0, false},
+      {"rfc2217://tnc:99999", 0, DeviceKind::kNone, "", "", 0, false},
+      {"", 0x3F8, DeviceKind::kTty, "/dev/ttyS0", "", 0, true},
+      {"COM2", 0x2F8, DeviceKind::kTty, "/dev/ttyS1", "", 0, true},
+      {"", 0x3E8, DeviceKind::kTty, "/dev/ttyS2", "", 0, true},
+      {"", 0x2E8, DeviceKind::kTty, "/dev/ttyS3", "", 0, true},
+      {"", 0x300, DeviceKind::kNone, "", "", 0, true},
+  };
+  for (const auto& c : cases) {
+    DeviceChoice choice = ChooseDevice(c.value, c.port);
+    EXPECT_EQ(choice.kind, c.kind) << c.value;
+    EXPECT_EQ(choice.path, c.path) << c.value;
+    EXPECT_EQ(choice.host, c.host) << c.value;
+    EXPECT_EQ(choice.port, c.tcpPort) << c.value;
+    EXPECT_EQ(choice.byPortAddress, c.byPortAddress) << c.value;
+    EXPECT_FALSE(choice.name.empty()) << c.value;
+  }
+}
+
+}  // namespace

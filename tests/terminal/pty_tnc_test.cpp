@@ -1,0 +1,187 @@
+// The real program against a TNC on a pseudo-terminal: the bytes of start-up and shut-down
+// in their order, the main screen and its colours, the help page and its return, keys and
+// signals that must not end the program, and the signals that end it the safe way.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include "pty_tnc.h"
+#include "terminal_fixture.h"
+
+namespace {
+
+const char kSections[] =
+    "*** TOP_CMD_START\n"
+    "mycall N0CALL\n"
+    "# a comment line is not sent\n"
+    "txdelay 30\n"
+    "*** END_CMD_SETUP\n"
+    "*** TOP_CMD_END\n"
+    "mycall NOCALL\n"
+    "*** END_CMD_SETUP\n";
+
+// Start-up: the KISS exit, a CR, the disconnect, the start-up modes, the start section; each
+// row after Ctrl-C, the program's way into the TNC's command mode.
+const std::string kStartBytes = std::string("\xC0\xFF\xC0\x0D", 4) + "\r" +
+                                "\x03" "Disconn\r" +
+                                "\x03" "conmode trans\rfull on\rcono of\rmon on\r" +
+                                "\x03" "mycall N0CALL\rtxdelay 30\r";
+// Alt-X: the disconnect, then the shut-down's converse modes and the end section.
+const std::string kEndBytes = std::string("\x03") + "Disconn\r" +
+                              "\x03" "conmode conver\rfull of\rcono of\rmon of\r" +
+                              "\x03" "mycall NOCALL\r";
+
+const char kStatusRow[] =
+    "FTL0 MicroSat: PACSAT-12          MODE: SERVER         STANDBY      ORBLINK v1.0";
+
+class PtyTncTest : public TerminalTest {
+ protected:
+  void SetUp() override {
+    TerminalTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(tnc.ready()) << "no pseudo-terminal";
+    WriteConfiguration(tnc.slavePath(), "PACSAT-12", kSections);
+  }
+
+  // Until the TNC holds at least `expected`; then what it holds must be exactly that.
+  ::testing::AssertionResult TncReceived(const std::string& expected) {
+    ::testing::AssertionResult arrived = WaitUntil(
+        "the TNC to receive " + ShowBytes(expected),
+        [&] { return tnc.Received().size() >= expected.size(); },
+        [&] { return "received " + ShowBytes(tnc.Received()) + "\n" + pane().Capture().Dump(); });
+    if (!arrived) return arrived;
+    std::string received = tnc.Received();
+    if (received == expected) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the TNC received\n  " << ShowBytes(received)
+                                         << "\ninstead of\n  " << ShowBytes(expected);
+  }
+
+  // Start-up has ended: the main loop reads keys only after it, and Alt-H then shows the
+  // help page; a key gives the screen back.
+  ::testing::AssertionResult HelpComesAndGoes() {
+    if (!pane().SendKeys({"M-h"})) return ::testing::AssertionFailure() << "send-keys";
+    ::testing::AssertionResult help = WaitForPane("the help page", [](const PaneText& p) {
+      return p.At(3, 2) .starts_with("Quick Reference Command Guide       Page 1") &&
+             p.Row(24) == "Press any key to Return";
+    });
+    if (!help) return help;
+    if (!pane().SendKeys({"Space"})) return ::testing::AssertionFailure() << "send-keys";
+    return WaitForPane("the main screen after help",
+                       [](const PaneText& p) { return p.Row(24) == kStatusRow; });
+  }
+
+  PtyTnc tnc;  // outlives TearDown: the program never loses its TNC while it runs
+};
+
+TEST_F(PtyTncTest, StartsUpShowsHelpAndShutsDownInOrder) {
+  StartProgram();
+  ASSERT_TRUE(PassSplashScreen());
+  ASSERT_TRUE(WaitForPane("the status line",
+                          [](const PaneText& p) { return p.Row(24) == kStatusRow; }));
+  ASSERT_TRUE(TncReceived(kStartBytes));
+
+  // The status line and the key bar in their colours.
+  PaneColours colours = ParsePaneColours(pane().CaptureRaw(true));
+  EXPECT_TRUE(CellsShow(colours, 1, 23, 80, 0x0F)) << "separator";
+  EXPECT_TRUE(CellsShow(colours, 1, 24, 24, 0x0C)) << "satellite";
+  EXPECT_TRUE(CellsShow(colours, 35, 24, 14, 0x02)) << "mode";
+  EXPECT_TRUE(CellsShow(colours, 56, 24, 7, 0x0E)) << "link";
+  EXPECT_TRUE(CellsShow(colours, 69, 24, 12, 0x0E)) << "program";
+  EXPECT_EQ(pane().Capture().Row(25),
+            " AltH-Help │ AltX-Exit │ F1-Directory │ F2-Download │ F3-Upload │ F5-Review");
+  struct KeyName {
+    int column;
+    int length;
+  };
+  int column = 1;
+  for (KeyName name : {KeyName{2, 4}, {14, 4}, {26, 2}, {41, 2}, {55, 2}, {67, 2}}) {
+    EXPECT_TRUE(CellsShow(colours, column, 25, name.column - column, 0x70)) << column;
+    EXPECT_TRUE(CellsShow(colours, name.column, 25, name.length, 0x74)) << name.column;
+    column = name.column + name.length;
+  }
+  EXPECT_TRUE(CellsShow(colours, column, 25, 81 - column, 0x70)) << "to the end of the bar";
+
+  // The TNC's answer to the last command is the last thing start-up shows.
+  ASSERT_TRUE(WaitForPane("the answer to the last command", [](const PaneText& p) {
+    int last = 22;
+    while (last > 1 && p.Row(last).empty()) --last;
+    return p.Row(last) == "cmd:" && p.FindRow("cmd:txdelay 30") != 0;
+  }));
+  std::string before = pane().CaptureRaw(true);
+
+  // Ctrl-C from the operator does not end the program: in server mode it is ignored, and
+  // the keys after it are read as usual.
+  ASSERT_TRUE(pane().SendKeys({"C-c", "M-h"}));
+  ASSERT_TRUE(WaitForText("Quick Reference Command Guide       Page 1"));
+  PaneText help = pane().Capture();
+  EXPECT_EQ(help.At(3, 2, 42), "Quick Reference Command Guide       Page 1");
+  EXPECT_EQ(help.Row(5), "The following commands are available:");
+  EXPECT_EQ(help.Row(7),
+            "  F1      - Request Directory               AltB  - Send Break");
+  EXPECT_EQ(help.Row(18), "  ESC     - Request abort and disconnect");
+  EXPECT_EQ(help.At(50, 21, 23), "73's and Enjoy ORBLINK!");
+  EXPECT_EQ(help.Row(24), "Press any key to Return");
+
+  // Any key returns exactly the screen the page covered, colours included.
+  ASSERT_TRUE(pane().SendKeys({"Escape"}));
+  std::string after;
+  EXPECT_TRUE(WaitUntil(
+      "the screen from before the help page",
+      [&] {
+        after = pane().CaptureRaw(true);
+        return after == before;
+      },
+      [&] { return "before:\n" + before + "\nafter:\n" + after; }));
+  EXPECT_TRUE(TncReceived(kStartBytes)) << "keys in server mode send nothing";
+
+  ASSERT_TRUE(pane().SendKeys({"M-x"}));
+  int status = -1;
+  bool restored = false;
+  ASSERT_TRUE(WaitForExit(status, restored));
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(restored) << "the terminal settings differ after the program";
+  EXPECT_TRUE(TncReceived(kStartBytes + kEndBytes));
+
+  // The exit box stays, the shell's output below it.
+  ASSERT_TRUE(WaitForText("EXIT=0"));
+  PaneText last = pane().Capture();
+  int top = last.FindRow(std::string(15, ' ') + "┌");
+  ASSERT_GT(top, 0) << last.Dump();
+  EXPECT_TRUE(ShowsBoxAt(last, top));
+  EXPECT_TRUE(TextBeginsAt(last, 26, top + 2));
+  EXPECT_TRUE(TextBeginsAt(last, 20, top + 3));
+  EXPECT_TRUE(TextBeginsAt(last, 32, top + 4));
+  EXPECT_EQ(last.Row(top + 7), "EXIT=0");
+}
+
+// SIGINT is ignored; SIGTERM and SIGHUP end the program with exit code 0 and the terminal
+// as it was.
+class EndingSignalTest : public PtyTncTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndingSignalTest, EndsWithZeroAndRestoresTheTerminal) {
+  StartProgram();
+  ASSERT_TRUE(PassSplashScreen());
+  ASSERT_TRUE(TncReceived(kStartBytes));
+  ASSERT_TRUE(HelpComesAndGoes());
+  int pid = ProgramPid();
+  ASSERT_GT(pid, 0);
+
+  ASSERT_EQ(::kill(pid, SIGINT), 0);
+  ASSERT_TRUE(HelpComesAndGoes()) << "the program must go on after SIGINT";
+
+  ASSERT_EQ(::kill(pid, GetParam()), 0);
+  int status = -1;
+  bool restored = false;
+  ASSERT_TRUE(WaitForExit(status, restored));
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(restored) << "the terminal settings differ after the program";
+  EXPECT_TRUE(WaitForText("EXIT=0"));
+  EXPECT_EQ(StandardError(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& signal) {
+                           return std::string(signal.param == SIGTERM ? "Sigterm" : "Sighup");
+                         });
+
+}  // namespace
