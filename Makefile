@@ -1,6 +1,7 @@
 # make demo: build and run the station against the built-in simulated TNC and satellite.
 # make test: build and run every test.
 BUILD ?= build
+MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
