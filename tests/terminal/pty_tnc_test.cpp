@@ -1,11 +1,11 @@
 // The real program against a TNC on a pseudo-terminal: the bytes of start-up and shut-down
 // in their order, the main screen and its colours, the help page and its return, keys and
 // signals that must not end the program, and the signals that end it the safe way.
-#include <signal.h>
+#include "pty_tnc.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
-#include "pty_tnc.h"
 #include "terminal_fixture.h"
 
 namespace {
@@ -20,16 +20,18 @@ const char kSections[] =
     "mycall NOCALL\n"
     "*** END_CMD_SETUP\n";
 
+const std::string kCtrlC = "\x03";
+
 // Start-up: the KISS exit, a CR, the disconnect, the start-up modes, the start section; each
 // row after Ctrl-C, the program's way into the TNC's command mode.
-const std::string kStartBytes = std::string("\xC0\xFF\xC0\x0D", 4) + "\r" +
-                                "\x03" "Disconn\r" +
-                                "\x03" "conmode trans\rfull on\rcono of\rmon on\r" +
-                                "\x03" "mycall N0CALL\rtxdelay 30\r";
+const std::string kStartBytes = std::string("\xC0\xFF\xC0\x0D", 4) + "\r" +             //
+                                kCtrlC + "Disconn\r" +                                  //
+                                kCtrlC + "conmode trans\rfull on\rcono of\rmon on\r" +  //
+                                kCtrlC + "mycall N0CALL\rtxdelay 30\r";
 // Alt-X: the disconnect, then the shut-down's converse modes and the end section.
-const std::string kEndBytes = std::string("\x03") + "Disconn\r" +
-                              "\x03" "conmode conver\rfull of\rcono of\rmon of\r" +
-                              "\x03" "mycall NOCALL\r";
+const std::string kEndBytes = kCtrlC + "Disconn\r" +                                   //
+                              kCtrlC + "conmode conver\rfull of\rcono of\rmon of\r" +  //
+                              kCtrlC + "mycall NOCALL\r";
 
 const char kStatusRow[] =
     "FTL0 MicroSat: PACSAT-12          MODE: SERVER         STANDBY      ORBLINK v1.0";
@@ -56,12 +58,22 @@ class PtyTncTest : public TerminalTest {
                                          << "\ninstead of\n  " << ShowBytes(expected);
   }
 
+  // The TNC's answer to the last command of the start section is the last thing start-up
+  // shows; the screen stays as it is from then on.
+  ::testing::AssertionResult WaitForStartUpShown() {
+    return WaitForPane("the answer to the last command", [](const PaneText& p) {
+      int last = 22;
+      while (last > 1 && p.Row(last).empty()) --last;
+      return p.Row(last) == "cmd:" && p.FindRow("cmd:txdelay 30") != 0 && p.Row(24) == kStatusRow;
+    });
+  }
+
   // Start-up has ended: the main loop reads keys only after it, and Alt-H then shows the
   // help page; a key gives the screen back.
   ::testing::AssertionResult HelpComesAndGoes() {
     if (!pane().SendKeys({"M-h"})) return ::testing::AssertionFailure() << "send-keys";
     ::testing::AssertionResult help = WaitForPane("the help page", [](const PaneText& p) {
-      return p.At(3, 2) .starts_with("Quick Reference Command Guide       Page 1") &&
+      return p.At(3, 2).starts_with("Quick Reference Command Guide       Page 1") &&
              p.Row(24) == "Press any key to Return";
     });
     if (!help) return help;
@@ -76,8 +88,8 @@ class PtyTncTest : public TerminalTest {
 TEST_F(PtyTncTest, StartsUpShowsHelpAndShutsDownInOrder) {
   StartProgram();
   ASSERT_TRUE(PassSplashScreen());
-  ASSERT_TRUE(WaitForPane("the status line",
-                          [](const PaneText& p) { return p.Row(24) == kStatusRow; }));
+  ASSERT_TRUE(
+      WaitForPane("the status line", [](const PaneText& p) { return p.Row(24) == kStatusRow; }));
   ASSERT_TRUE(TncReceived(kStartBytes));
 
   // The status line and the key bar in their colours.
@@ -101,12 +113,7 @@ TEST_F(PtyTncTest, StartsUpShowsHelpAndShutsDownInOrder) {
   }
   EXPECT_TRUE(CellsShow(colours, column, 25, 81 - column, 0x70)) << "to the end of the bar";
 
-  // The TNC's answer to the last command is the last thing start-up shows.
-  ASSERT_TRUE(WaitForPane("the answer to the last command", [](const PaneText& p) {
-    int last = 22;
-    while (last > 1 && p.Row(last).empty()) --last;
-    return p.Row(last) == "cmd:" && p.FindRow("cmd:txdelay 30") != 0;
-  }));
+  ASSERT_TRUE(WaitForStartUpShown());
   std::string before = pane().CaptureRaw(true);
 
   // Ctrl-C from the operator does not end the program: in server mode it is ignored, and
@@ -116,8 +123,7 @@ TEST_F(PtyTncTest, StartsUpShowsHelpAndShutsDownInOrder) {
   PaneText help = pane().Capture();
   EXPECT_EQ(help.At(3, 2, 42), "Quick Reference Command Guide       Page 1");
   EXPECT_EQ(help.Row(5), "The following commands are available:");
-  EXPECT_EQ(help.Row(7),
-            "  F1      - Request Directory               AltB  - Send Break");
+  EXPECT_EQ(help.Row(7), "  F1      - Request Directory               AltB  - Send Break");
   EXPECT_EQ(help.Row(18), "  ESC     - Request abort and disconnect");
   EXPECT_EQ(help.At(50, 21, 23), "73's and Enjoy ORBLINK!");
   EXPECT_EQ(help.Row(24), "Press any key to Return");
@@ -152,6 +158,39 @@ TEST_F(PtyTncTest, StartsUpShowsHelpAndShutsDownInOrder) {
   EXPECT_TRUE(TextBeginsAt(last, 20, top + 3));
   EXPECT_TRUE(TextBeginsAt(last, 32, top + 4));
   EXPECT_EQ(last.Row(top + 7), "EXIT=0");
+}
+
+// A window smaller than 80 x 25 shows one line asking for more; grown again, it shows the
+// whole screen as it was.
+TEST_F(PtyTncTest, SmallWindowAsksForMoreAndIsRedrawnWhenResized) {
+  StartProgram(70, 20);
+  auto asksForMore = [](const PaneText& p) {
+    int filled = 0;
+    for (int row = 1; row <= static_cast<int>(p.rows.size()); ++row) {
+      if (!p.Row(row).empty()) ++filled;
+    }
+    return filled == 1 && p.Row(1).find("80") != std::string::npos &&
+           p.Row(1).find("25") != std::string::npos;
+  };
+  ASSERT_TRUE(WaitForPane("one line asking for a larger window", asksForMore));
+  ASSERT_TRUE(pane().Resize(80, 25));
+  ASSERT_TRUE(PassSplashScreen());
+  ASSERT_TRUE(TncReceived(kStartBytes));
+  ASSERT_TRUE(WaitForStartUpShown());
+
+  // The same on the main screen, and the redraw gives back every cell.
+  std::string before = pane().CaptureRaw(true);
+  ASSERT_TRUE(pane().Resize(70, 20));
+  ASSERT_TRUE(WaitForPane("one line asking for a larger window", asksForMore));
+  ASSERT_TRUE(pane().Resize(80, 25));
+  std::string after;
+  EXPECT_TRUE(WaitUntil(
+      "the screen from before the window shrank",
+      [&] {
+        after = pane().CaptureRaw(true);
+        return after == before;
+      },
+      [&] { return "before:\n" + before + "\nafter:\n" + after; }));
 }
 
 // SIGINT is ignored; SIGTERM and SIGHUP end the program with exit code 0 and the terminal

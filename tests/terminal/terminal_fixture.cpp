@@ -15,6 +15,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
+// Should a test be killed before its tear-down, the program gets SIGHUP after this long and
+// the pane goes this long after it, so nothing is left running for good.
+constexpr std::chrono::seconds kProgramLifetime{300};
 
 std::string ShellQuote(const std::string& text) {
   std::string quoted = "'";
@@ -122,7 +125,8 @@ void TerminalTest::StartProgram(int width, int height, bool keepLiveScreen) {
       "cd " + ShellQuote(station) +
       " || exit 1\n"
       "before=$(stty -g)\n"
-      "sh -c 'echo $$ > \"$0\"; exec \"$1\"' " +
+      "timeout --foreground -s HUP " + std::to_string(kProgramLifetime.count()) +
+      " sh -c 'echo $$ > \"$0\"; exec \"$1\"' " +
       records + "/program.pid " + ShellQuote(ORBLINK_BINARY) + " 2> " + records +
       "/stderr.txt\n"
       "status=$?\n"
@@ -132,7 +136,7 @@ void TerminalTest::StartProgram(int width, int height, bool keepLiveScreen) {
       records + "/status.tmp && mv " + records + "/status.tmp " + records +
       "/status.txt\n"
       "echo \"EXIT=$status\"\n"
-      "exec sleep 600\n";
+      "exec sleep " + std::to_string(kProgramLifetime.count()) + "\n";
   {
     std::ofstream out(root + "/run.sh", std::ios::binary);
     out << script;
@@ -153,9 +157,9 @@ void TerminalTest::StartProgram(int width, int height, bool keepLiveScreen) {
     if (std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(kPollInterval);
   }
-  return ::testing::AssertionFailure() << "waited " << limit.count() << " s for " << what
-                                       << "; at the end:\n"
-                                       << describe();
+  return ::testing::AssertionFailure()
+         << "waited " << limit.count() << " s for " << what << "; at the end:\n"
+         << describe();
 }
 
 ::testing::AssertionResult TerminalTest::WaitForPane(
@@ -178,16 +182,20 @@ void TerminalTest::StartProgram(int width, int height, bool keepLiveScreen) {
 }
 
 ::testing::AssertionResult TerminalTest::PassSplashScreen() {
-  // The splash screen is the box from column 1, row 1 to column 80, row 24.
-  ::testing::AssertionResult splash = WaitForPane("the splash screen", [](const PaneText& pane) {
-    return pane.At(1, 1, 1) == "┌" && pane.At(80, 1, 1) == "┐" && pane.At(1, 24, 1) == "└" &&
-           pane.At(80, 24, 1) == "┘";
+  // The splash screen is the box from column 1, row 1 to column 80, row 24. It goes by itself
+  // after some seconds, so a machine slow enough to miss it may find the main screen instead;
+  // the key is then an ordinary character, which the main screen ignores.
+  auto mainScreen = [](const PaneText& pane) {
+    return pane.At(1, 24, 15) == "FTL0 MicroSat: " && pane.At(69, 24) == "ORBLINK v1.0";
+  };
+  ::testing::AssertionResult splash = WaitForPane("the splash screen", [&](const PaneText& pane) {
+    return (pane.At(1, 1, 1) == "┌" && pane.At(80, 1, 1) == "┐" && pane.At(1, 24, 1) == "└" &&
+            pane.At(80, 24, 1) == "┘") ||
+           mainScreen(pane);
   });
   if (!splash) return splash;
   if (!tmux_->SendKeys({"Space"})) return ::testing::AssertionFailure() << "send-keys failed";
-  return WaitForPane("the main screen", [](const PaneText& pane) {
-    return pane.At(1, 24, 15) == "FTL0 MicroSat: " && pane.At(69, 24) == "ORBLINK v1.0";
-  });
+  return WaitForPane("the main screen", mainScreen);
 }
 
 ::testing::AssertionResult TerminalTest::WaitForExit(int& status, bool& terminalRestored) {
@@ -206,9 +214,12 @@ void TerminalTest::StartProgram(int width, int height, bool keepLiveScreen) {
   return ::testing::AssertionSuccess();
 }
 
-std::string TerminalTest::StandardError() const { return ReadWholeFile(root + "/stderr.txt"); }
+std::string TerminalTest::StandardError() const {
+  return root.empty() ? "" : ReadWholeFile(root + "/stderr.txt");
+}
 
 int TerminalTest::ProgramPid() const {
+  if (root.empty()) return 0;
   std::string text = ReadWholeFile(root + "/program.pid");
   return text.empty() ? 0 : std::atoi(text.c_str());
 }
@@ -217,8 +228,7 @@ int TerminalTest::ProgramPid() const {
   std::string horizontal;
   for (int i = 0; i < 48; ++i) horizontal += "─";
   auto wrong = [&](int row, const std::string& expected) {
-    return ::testing::AssertionFailure() << "row " << row << " should be \"" << expected
-                                         << "\"\n"
+    return ::testing::AssertionFailure() << "row " << row << " should be \"" << expected << "\"\n"
                                          << pane.Dump();
   };
   std::string margin(15, ' ');
@@ -245,7 +255,7 @@ int TerminalTest::ProgramPid() const {
       !pane.At(column, row, 1).empty()) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure() << "no text begins at column " << column << " of row "
-                                       << row << ":\n"
-                                       << pane.Dump();
+  return ::testing::AssertionFailure()
+         << "no text begins at column " << column << " of row " << row << ":\n"
+         << pane.Dump();
 }

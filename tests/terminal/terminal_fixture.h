@@ -2,7 +2,8 @@
 // of exactly the size asked for, running the program in a fresh station folder. A small shell
 // script around the program records its process id, its standard error, its exit status and
 // whether the terminal's settings were the same after it as before, then prints "EXIT=" and
-// the status and stays, so the pane can be read after the program's end.
+// the status and stays, so the pane can be read after the program's end. Both the program and
+// the pane have a lifetime of some minutes, in case a test is killed before its tear-down.
 #pragma once
 
 #include <gtest/gtest.h>

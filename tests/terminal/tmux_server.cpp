@@ -105,7 +105,9 @@ std::string PaneText::Row(int row) const {
   return text;
 }
 
-bool PaneText::Contains(const std::string& text) const { return FindRow(text) != 0; }
+bool PaneText::Contains(const std::string& text) const {
+  return FindRow(text) != 0;
+}
 
 int PaneText::FindRow(const std::string& text) const {
   for (size_t row = 0; row < rows.size(); ++row) {
@@ -129,7 +131,10 @@ TmuxServer::TmuxServer() {
 }
 
 TmuxServer::~TmuxServer() {
-  if (started_) Run({"kill-server"});
+  if (!started_) return;
+  Run({"kill-server"});
+  // tmux leaves its socket file behind.
+  if (!socketPath_.empty()) ::unlink(socketPath_.c_str());
 }
 
 bool TmuxServer::Installed() {
@@ -182,12 +187,12 @@ TmuxResult TmuxServer::Run(const std::vector<std::string>& arguments) const {
   return result;
 }
 
-bool TmuxServer::Start(const std::string& command, const std::string& folder, int width,
-                       int height, bool keepLiveScreen, std::string& problem) {
+bool TmuxServer::Start(const std::string& command, const std::string& folder, int width, int height,
+                       bool keepLiveScreen, std::string& problem) {
   // The options are set before the session exists, so the program's first output already
   // meets them. No status line: the pane is the whole window.
-  std::vector<std::string> arguments = {"start-server", ";", "set-option", "-g", "status", "off",
-                                        ";"};
+  std::vector<std::string> arguments = {"start-server", ";",   "set-option", "-g",
+                                        "status",       "off", ";"};
   if (keepLiveScreen) {
     arguments.insert(arguments.end(), {"set-option", "-g", "alternate-screen", "off", ";"});
   }
@@ -201,6 +206,9 @@ bool TmuxServer::Start(const std::string& command, const std::string& folder, in
     problem = "tmux did not start: " + result.errors;
     return false;
   }
+  std::string path = Run({"display-message", "-p", "#{socket_path}"}).output;
+  if (!path.empty() && path.back() == '\n') path.pop_back();
+  if (path.ends_with("/" + socket_)) socketPath_ = path;
   TmuxResult size = Run({"display-message", "-p", "-t", kSession, "#{pane_width}x#{pane_height}"});
   std::string expected = std::to_string(width) + "x" + std::to_string(height) + "\n";
   if (size.output != expected) {
@@ -225,7 +233,8 @@ PaneText SplitRows(const std::string& text, int width) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     std::u32string row = FromUtf8(text.substr(start, end - start));
-    if (row.size() < static_cast<size_t>(width)) row.append(static_cast<size_t>(width) - row.size(), U' ');
+    if (row.size() < static_cast<size_t>(width))
+      row.append(static_cast<size_t>(width) - row.size(), U' ');
     pane.rows.push_back(row);
     start = end + 1;
   }
@@ -234,7 +243,9 @@ PaneText SplitRows(const std::string& text, int width) {
 
 }  // namespace
 
-PaneText TmuxServer::Capture() const { return SplitRows(CaptureRaw(false), width_); }
+PaneText TmuxServer::Capture() const {
+  return SplitRows(CaptureRaw(false), width_);
+}
 
 PaneText TmuxServer::CaptureHistory() const {
   return SplitRows(Run({"capture-pane", "-p", "-t", kSession, "-S", "-", "-E", "-"}).output,

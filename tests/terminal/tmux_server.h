@@ -68,6 +68,7 @@ class TmuxServer {
   TmuxResult Run(const std::vector<std::string>& arguments) const;
 
   std::string socket_;
+  std::string socketPath_;  // removed with the server
   bool started_ = false;
   int width_ = 80;
 };
