@@ -30,9 +30,10 @@ bool quitRequested = false;
 
 namespace {
 
-// The main loop's wait when a pass found nothing: short enough that a carrier change is
-// still seen within a few milliseconds.
-constexpr uint32_t kIdleWaitMs = 10;
+// The main loop's wait when a pass found nothing. A key, a received byte, a change of the
+// modem lines, a device notice or a signal end it early (the devices wake the main thread),
+// so the program sleeps while nothing happens and still sees a carrier change at once.
+constexpr uint32_t kIdleWaitMs = 100;
 
 void WriteHighlighted(const ShortString& text) {
   SaveAttribute();

@@ -14,8 +14,10 @@
 namespace {
 
 constexpr int64_t kNanosPerMs = 1000000;
-// A delay that starts this soon after the previous deadline continues from that deadline.
-constexpr int64_t kPacingSlackNs = 2 * kNanosPerMs;
+// A delay that starts this soon after the previous deadline continues from that deadline, so
+// a thread held up by a busy machine catches up rather than falling behind for good; the
+// bytes of a catch-up go out at the line's own pace.
+constexpr int64_t kPacingSlackNs = 10 * kNanosPerMs;
 
 int64_t MonotonicNs() {
   timespec now;

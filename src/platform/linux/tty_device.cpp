@@ -23,6 +23,8 @@
 namespace {
 
 constexpr int kReopenIntervalMs = 1000;
+// How often the reader thread looks at the modem lines while no byte arrives.
+constexpr int kModemWatchMs = 20;
 // TransmitterReady is true while fewer bytes than this wait in the output queue.
 constexpr int kTransmitQueueLimit = 16;
 constexpr uint32_t kSpeedTolerancePercent = 3;
@@ -317,8 +319,9 @@ class TtyDevice : public SerialDevice {
         TryReopen();
         continue;
       }
-      WaitResult result = WaitReadable(fd, stop_, -1);
+      WaitResult result = WaitReadable(fd, stop_, modemLinesWatched_ ? kModemWatchMs : -1);
       if (result == WaitResult::kStopped) return;
+      WatchModemLines(fd);
       if (result == WaitResult::kTimeout) continue;
       ssize_t got = result == WaitResult::kReadable ? ::read(fd, buffer, sizeof buffer) : 0;
       if (got > 0) {
@@ -328,6 +331,20 @@ class TtyDevice : public SerialDevice {
       if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       Lose(got < 0 ? std::strerror(errno) : "hung up");
     }
+  }
+
+  // The main loop sleeps while nothing happens; a change of carrier or CTS wakes it, as a
+  // received byte does, so it is seen at once.
+  void WatchModemLines(int fd) {
+    int lines = 0;
+    if (::ioctl(fd, TIOCMGET, &lines) != 0) {
+      modemLinesWatched_ = false;  // no modem lines (a pseudo-terminal): nothing can change
+      return;
+    }
+    int watched = lines & (TIOCM_CAR | TIOCM_CTS);
+    if (watched == watchedModemLines_) return;
+    watchedModemLines_ = watched;
+    WakeMainThread();
   }
 
   void Lose(const std::string& why) {
@@ -361,6 +378,8 @@ class TtyDevice : public SerialDevice {
   uint8_t modemControl_ = 0;
   bool haveModemControl_ = false;
   std::string lastRefusal_;
+  int watchedModemLines_ = -1;    // reader thread only
+  bool modemLinesWatched_ = true;  // reader thread only
 
   NoticeQueue notices_;
 

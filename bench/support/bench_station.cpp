@@ -1,0 +1,60 @@
+#include "support/bench_station.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "console/main_screen.h"
+#include "platform/linux/linux_platform.h"
+#include "platform/video.h"
+#include "serial/serial_port.h"
+#include "shell/lifecycle.h"
+#include "shell/settings.h"
+#include "support/platform_fixture.h"
+
+BenchStation::BenchStation() {
+  folder = MakeTempFolder();
+  if (folder.empty()) return;
+  files = MakeStationFolder(folder);
+  clock.AddActor(&terminal);
+  clock.AddActor(&serial);
+  gPlatform = Platform{};
+  gPlatform.terminal = &terminal;
+  gPlatform.clock = &clock;
+  gPlatform.files = files.get();
+  gPlatform.process = &process;
+  gPlatform.serial = &serial;
+  ResetVideoMemory();
+  ResetProgramState();
+  InitialiseProgram();
+  SetTerminationHandler(nullptr);
+  gSettings.baudRate = 9600;
+  gSettings.dataBits = 8;
+  gSettings.parity = 'N';
+  gSettings.stopBits = 1;
+  gSettings.flowControl = 'N';
+  gSettings.myCallsign = "N0CALL";
+  gSettings.satelliteCallsign = "PACSAT-12";
+  if (!PortPresent()) return;
+  OpenPort();
+  DrawMainScreen(kMainKeyBar, true);
+  ready = true;
+}
+
+BenchStation::~BenchStation() {
+  ResetProgramState();
+  gPlatform = Platform{};
+  SetTerminationHandler(nullptr);
+  files.reset();
+  RemoveTree(folder);
+}
+
+void WriteFileIn(const std::string& folder, const std::string& name, const std::string& content) {
+  std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+long long FileSizeIn(const std::string& folder, const std::string& name) {
+  std::error_code error;
+  auto size = std::filesystem::file_size(folder + "/" + name, error);
+  return error ? -1 : static_cast<long long>(size);
+}
