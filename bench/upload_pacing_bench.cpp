@@ -24,6 +24,7 @@
 #include "support/bench_station.h"
 #include "support/bench_statistics.h"
 #include "support/platform_fixture.h"
+#include "support/station_fixture.h"
 #include "support/pty_pair.h"
 
 namespace {
@@ -124,11 +125,7 @@ void BM_UploadPumpPacing(benchmark::State& state) {
   ResetProgramState();
   InitialiseProgram();
   SetTerminationHandler(nullptr);
-  gSettings.baudRate = 9600;
-  gSettings.dataBits = 8;
-  gSettings.parity = 'N';
-  gSettings.stopBits = 1;
-  gSettings.flowControl = 'N';
+  UseTestStationSettings();
   // A pseudo-terminal has no carrier line: take its absence as the connection.
   gSettings.connectedOnDcd = false;
   if (!PortPresent()) {

@@ -10,6 +10,7 @@
 #include "shell/lifecycle.h"
 #include "shell/settings.h"
 #include "support/platform_fixture.h"
+#include "support/station_fixture.h"
 
 BenchStation::BenchStation() {
   folder = MakeTempFolder();
@@ -27,13 +28,7 @@ BenchStation::BenchStation() {
   ResetProgramState();
   InitialiseProgram();
   SetTerminationHandler(nullptr);
-  gSettings.baudRate = 9600;
-  gSettings.dataBits = 8;
-  gSettings.parity = 'N';
-  gSettings.stopBits = 1;
-  gSettings.flowControl = 'N';
-  gSettings.myCallsign = "N0CALL";
-  gSettings.satelliteCallsign = "PACSAT-12";
+  UseTestStationSettings();
   if (!PortPresent()) return;
   OpenPort();
   DrawMainScreen(kMainKeyBar, true);

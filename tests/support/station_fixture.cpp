@@ -6,11 +6,7 @@
 #include "shell/lifecycle.h"
 #include "shell/settings.h"
 
-void StationFixture::SetUp() {
-  PlatformFixture::SetUp();
-  ResetProgramState();
-  InitialiseProgram();
-  SetTerminationHandler(nullptr);
+void UseTestStationSettings() {
   gSettings.baudRate = 9600;
   gSettings.dataBits = 8;
   gSettings.parity = 'N';
@@ -18,6 +14,14 @@ void StationFixture::SetUp() {
   gSettings.flowControl = 'N';
   gSettings.myCallsign = "N0CALL";
   gSettings.satelliteCallsign = "PACSAT-12";
+}
+
+void StationFixture::SetUp() {
+  PlatformFixture::SetUp();
+  ResetProgramState();
+  InitialiseProgram();
+  SetTerminationHandler(nullptr);
+  UseTestStationSettings();
   ASSERT_TRUE(PortPresent());
   OpenPort();
   DrawMainScreen(kMainKeyBar, true);
