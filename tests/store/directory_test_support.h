@@ -14,9 +14,24 @@
 #include "platform/doubles/virtual_clock.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
+#include "console/scrollback.h"
 #include "store/directory_entry.h"
 
 namespace directory_test {
+
+// The scroll-back's logical lines as text, up to their CR.
+inline std::vector<std::string> ScrollbackLines() {
+  std::vector<std::string> lines;
+  for (int line = 1; line <= gScrollback.available; ++line) {
+    const ScreenCell* cells = gScrollback.ring[ScrollbackSlot(line)];
+    std::string text;
+    for (int cell = 1; cell <= kScrollbackCells && cells[cell].character != 13; ++cell) {
+      text += static_cast<char>(cells[cell].character);
+    }
+    lines.push_back(text);
+  }
+  return lines;
+}
 
 inline std::string Le32(uint32_t value) {
   std::string bytes;

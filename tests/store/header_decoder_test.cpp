@@ -45,19 +45,6 @@ class HeaderDecoderTest : public StationFixture {
     return entries;
   }
 
-  // The scroll-back's logical lines as text, up to their CR.
-  std::vector<std::string> ScrollbackLines() {
-    std::vector<std::string> lines;
-    for (int line = 1; line <= gScrollback.available; ++line) {
-      const ScreenCell* cells = gScrollback.ring[ScrollbackSlot(line)];
-      std::string text;
-      for (int cell = 1; cell <= kScrollbackCells && cells[cell].character != 13; ++cell) {
-        text += static_cast<char>(cells[cell].character);
-      }
-      lines.push_back(text);
-    }
-    return lines;
-  }
 };
 
 // ---------------------------------------------------------------------------------------

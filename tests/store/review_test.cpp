@@ -34,18 +34,6 @@ class ReviewTest : public StationFixture {
     StationFixture::TearDown();
   }
 
-  std::vector<std::string> ScrollbackLines() {
-    std::vector<std::string> lines;
-    for (int line = 1; line <= gScrollback.available; ++line) {
-      const ScreenCell* cells = gScrollback.ring[ScrollbackSlot(line)];
-      std::string text;
-      for (int cell = 1; cell <= kScrollbackCells && cells[cell].character != 13; ++cell) {
-        text += static_cast<char>(cells[cell].character);
-      }
-      lines.push_back(text);
-    }
-    return lines;
-  }
 
   std::vector<std::string> LinesOf(const std::vector<DirectoryEntry>& entries) {
     std::vector<std::string> lines;
