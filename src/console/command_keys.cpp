@@ -29,8 +29,6 @@ bool reviewReloadNeeded = true;
 
 namespace {
 
-constexpr EventCode kSatellitePrompt = 92;
-
 void AbortAndDisconnect() {
   CloseTransferFiles();
   if (!gSession.connected) {
@@ -96,7 +94,7 @@ void ChangeSatellite() {
   ShortString previous = gSettings.satelliteCallsign;
   SetTncMode(TncMode::kMonitorOff);
   OpenModeWindow("CHANGE SATELLITE");
-  ShowEvent(kSatellitePrompt);
+  ShowEvent(kSatellitePromptEvent);
   ShortString typed = ReadLine(20);
   CloseModeWindow();
   gSettings.satelliteCallsign = UpperCase(typed);

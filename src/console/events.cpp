@@ -44,20 +44,22 @@ void WriteInitiatingDownload(const ShortString& fileNumber) {
 }
 
 const Event kEvents[] = {
-    {1, WriteLoggedIn},
-    {3, [](const ShortString&) { WriteLine("Requesting directory."); }},
-    {4, [](const ShortString&) { WriteLine("Successful Directory Request"); }},
-    {5, WriteSelected},
-    {30, WriteConnected},
-    {50, [](const ShortString& name) { WriteLine("Initiating upload of <" + name + ">"); }},
-    {55, [](const ShortString&) { WriteLine("Upload successful."); }},
-    {80, WriteInitiatingDownload},
-    {90,
+    {kLoggedInEvent, WriteLoggedIn},
+    {kRequestingDirectoryEvent, [](const ShortString&) { WriteLine("Requesting directory."); }},
+    {kDirectorySuccessEvent, [](const ShortString&) { WriteLine("Successful Directory Request"); }},
+    {kSelectingEvent, WriteSelected},
+    {kConnectedEvent, WriteConnected},
+    {kInitiatingUploadEvent,
+     [](const ShortString& name) { WriteLine("Initiating upload of <" + name + ">"); }},
+    {kUploadSuccessfulEvent, [](const ShortString&) { WriteLine("Upload successful."); }},
+    {kInitiatingDownloadEvent, WriteInitiatingDownload},
+    {kCorruptNameEvent,
      [](const ShortString& name) { WriteLine("WARNING: file_name <" + name + "> is corrupt."); }},
-    {91, [](const ShortString&) { WriteLine("No <xxxxxx.out> files to upload. "); }},
-    {92, [](const ShortString&) { WriteAt(2, 2, "Satellite? (CR to Quit): "); }},
-    {100, [](const ShortString&) { WriteString("Printer Not Ready"); }},
-    {102, [](const ShortString&) { WriteLine("Disk drive is not ready."); }},
+    {kNothingToUploadEvent,
+     [](const ShortString&) { WriteLine("No <xxxxxx.out> files to upload. "); }},
+    {kSatellitePromptEvent, [](const ShortString&) { WriteAt(2, 2, "Satellite? (CR to Quit): "); }},
+    {kPrinterNotReadyEvent, [](const ShortString&) { WriteString("Printer Not Ready"); }},
+    {kDiskNotReadyEvent, [](const ShortString&) { WriteLine("Disk drive is not ready."); }},
 };
 
 }  // namespace

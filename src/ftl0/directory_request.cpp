@@ -21,10 +21,6 @@ DirectoryRequestState gDirectoryRequest;
 
 namespace {
 
-constexpr EventCode kRequestingDirectoryEvent = 3;
-constexpr EventCode kDirectorySuccessEvent = 4;
-constexpr EventCode kSelectingEvent = 5;
-constexpr EventCode kDiskNotReadyEvent = 102;
 constexpr uint32_t kRefusalShowMs = 1500;
 constexpr size_t kSearchArgumentMax = 255;
 

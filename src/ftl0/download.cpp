@@ -19,9 +19,6 @@
 
 namespace {
 
-constexpr EventCode kCorruptNameEvent = 90;
-constexpr EventCode kInitiatingDownloadEvent = 80;
-constexpr EventCode kDiskNotReadyEvent = 102;
 constexpr size_t kFileNumberInputMax = 80;
 constexpr int kReceivedCountColumn = 11;  // after "Received: "
 

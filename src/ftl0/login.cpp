@@ -12,7 +12,6 @@ namespace {
 
 constexpr int32_t kLoginInfoSize = 5;  // login time (4 bytes), flags
 constexpr size_t kLoginTimeTextMax = 25;
-constexpr EventCode kLoggedInEvent = 1;
 
 }  // namespace
 

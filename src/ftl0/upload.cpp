@@ -24,11 +24,6 @@
 
 namespace {
 
-constexpr EventCode kInitiatingUploadEvent = 50;
-constexpr EventCode kUploadSuccessfulEvent = 55;
-constexpr EventCode kCorruptNameEvent = 90;
-constexpr EventCode kNothingToUploadEvent = 91;
-constexpr EventCode kDiskNotReadyEvent = 102;
 constexpr uint32_t kNothingToUploadMs = 1000;
 constexpr int32_t kUploadGoInfoSize = 8;  // file number, offset
 constexpr int kBytesToEndColumn = 15;     // after "Bytes to end: "

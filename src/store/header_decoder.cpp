@@ -19,7 +19,6 @@ namespace {
 
 constexpr uint8_t kHeaderMark1 = 0xAA;
 constexpr uint8_t kHeaderMark2 = 0x55;
-constexpr EventCode kDiskNotReadyEvent = 102;
 
 // How an item's data becomes a field.
 enum class ItemRule {

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr EventCode kPrinterNotReadyEvent = 100;
 constexpr uint8_t kLineEnd = 13;
 constexpr TextAttribute kPrinterIndicatorAttribute = 0x0A;
 

@@ -14,10 +14,6 @@
 
 LinkState gLinkState;
 
-namespace {
-constexpr EventCode kConnectedEvent = 30;
-}  // namespace
-
 void ResetLinkState() {
   gLinkState = LinkState{};
 }
