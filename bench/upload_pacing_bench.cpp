@@ -24,8 +24,8 @@
 #include "support/bench_station.h"
 #include "support/bench_statistics.h"
 #include "support/platform_fixture.h"
-#include "support/station_fixture.h"
 #include "support/pty_pair.h"
+#include "support/station_fixture.h"
 
 namespace {
 

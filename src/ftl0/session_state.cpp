@@ -2,4 +2,6 @@
 
 SessionState gSession;
 
-void ResetSessionState() { gSession = SessionState{}; }
+void ResetSessionState() {
+  gSession = SessionState{};
+}

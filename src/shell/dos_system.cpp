@@ -7,7 +7,9 @@ namespace {
 Files::Handle gPrinter = Files::kNoHandle;
 }  // namespace
 
-DateTime GetDateTime() { return gPlatform.clock->LocalTime(); }
+DateTime GetDateTime() {
+  return gPlatform.clock->LocalTime();
+}
 
 bool GetEnvironment(const std::string& name, std::string& value) {
   return gPlatform.process->GetEnv(name, value);

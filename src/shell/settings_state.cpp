@@ -2,4 +2,6 @@
 
 Settings gSettings;
 
-void ResetSettings() { gSettings = Settings{}; }
+void ResetSettings() {
+  gSettings = Settings{};
+}

@@ -62,7 +62,8 @@ void ConnectResult(SimWorld& world) {
   }
   tnc.lastConnectBusy = false;
   tnc.link = SimLinkPhase::kConnected;
-  tnc.mode = world.tnc.settings["CONMODE"] == "TRANS" ? SimTncMode::kTransparent : SimTncMode::kConverse;
+  tnc.mode =
+      world.tnc.settings["CONMODE"] == "TRANS" ? SimTncMode::kTransparent : SimTncMode::kConverse;
   const std::string message = "*** CONNECTED to " + satellite;
   if (world.config.faults.connectMessageAfterCarrier) {
     EmitCarrierUp(world, world.nowUs);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "serial/serial_device_choice.h"
-
 #include "shell/settings.h"
 #include "support/platform_fixture.h"
 
@@ -303,9 +302,9 @@ TEST_F(ReadSettingsTest, PortAndIrqAreCheckedOnlyWhenThePortAddressChoosesTheDev
     const char* device;
     bool portChecked;
   } cases[] = {
-      {"/dev/ttyUSB0", false},       {"SIM", false},      {"sim", false},
-      {"rfc2217://tnc:4000", false}, {"RFC2217://tnc:4000", false}, {"", true}, {"COM1", true},
-      {"dev/ttyS0", true},           {"SIMULATOR", true},
+      {"/dev/ttyUSB0", false},       {"SIM", false}, {"sim", false}, {"rfc2217://tnc:4000", false},
+      {"RFC2217://tnc:4000", false}, {"", true},     {"COM1", true}, {"dev/ttyS0", true},
+      {"SIMULATOR", true},
   };
   for (const Case& c : cases) {
     std::vector<std::string> lines = GoodLines();

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "console/scrollback.h"
 #include "platform/doubles/scripted_terminal.h"
 #include "platform/doubles/virtual_clock.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
-#include "console/scrollback.h"
 #include "store/directory_entry.h"
 
 namespace directory_test {

@@ -44,7 +44,6 @@ class HeaderDecoderTest : public StationFixture {
     EXPECT_EQ(OpenDirectoryFile(kDirectoryName), kFileOk);
     return entries;
   }
-
 };
 
 // ---------------------------------------------------------------------------------------

@@ -34,7 +34,6 @@ class ReviewTest : public StationFixture {
     StationFixture::TearDown();
   }
 
-
   std::vector<std::string> LinesOf(const std::vector<DirectoryEntry>& entries) {
     std::vector<std::string> lines;
     for (const DirectoryEntry& entry : entries) lines.push_back(ListingLineText(entry));

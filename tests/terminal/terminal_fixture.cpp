@@ -125,8 +125,8 @@ void TerminalTest::StartProgram(int width, int height, bool keepLiveScreen) {
       "cd " + ShellQuote(station) +
       " || exit 1\n"
       "before=$(stty -g)\n"
-      "timeout --foreground -s HUP " + std::to_string(kProgramLifetime.count()) +
-      " sh -c 'echo $$ > \"$0\"; exec \"$1\"' " +
+      "timeout --foreground -s HUP " +
+      std::to_string(kProgramLifetime.count()) + " sh -c 'echo $$ > \"$0\"; exec \"$1\"' " +
       records + "/program.pid " + ShellQuote(ORBLINK_BINARY) + " 2> " + records +
       "/stderr.txt\n"
       "status=$?\n"
@@ -136,7 +136,8 @@ void TerminalTest::StartProgram(int width, int height, bool keepLiveScreen) {
       records + "/status.tmp && mv " + records + "/status.tmp " + records +
       "/status.txt\n"
       "echo \"EXIT=$status\"\n"
-      "exec sleep " + std::to_string(kProgramLifetime.count()) + "\n";
+      "exec sleep " +
+      std::to_string(kProgramLifetime.count()) + "\n";
   {
     std::ofstream out(root + "/run.sh", std::ios::binary);
     out << script;

@@ -378,7 +378,7 @@ class TtyDevice : public SerialDevice {
   uint8_t modemControl_ = 0;
   bool haveModemControl_ = false;
   std::string lastRefusal_;
-  int watchedModemLines_ = -1;    // reader thread only
+  int watchedModemLines_ = -1;     // reader thread only
   bool modemLinesWatched_ = true;  // reader thread only
 
   NoticeQueue notices_;
