@@ -79,6 +79,7 @@ void ChooseDownload() {
 
 void StartDownload() {
   gSession.downloadRequested = true;
+  gSession.downloadCommandSent = false;
   gSession.transferFileNumber = gSession.downloadFileNumber;
   if (OpenDownloadFile(DownloadName(".PDL")) != kFileOk) {
     // Without its partial file there is nothing to download into.
@@ -93,10 +94,20 @@ void SendDownloadCommand() {
   ShowEvent(kInitiatingDownloadEvent,
             "0x" + HexText(static_cast<uint32_t>(gSession.transferFileNumber), false));
   WriteText(DownloadCommandPacket(gSession.transferFileNumber, gSession.downloadOffset));
+  gSession.downloadCommandSent = true;
 }
 
+namespace {
+// File data counts only on a link that asked for it: bytes that merely look like a data
+// packet before the download command (the tail of a TNC message, line noise) are not the
+// satellite's file.
+bool TakingFileData() {
+  return gTransferFiles.downloadOpen && gSession.downloadCommandSent;
+}
+}  // namespace
+
 void HandleDownloadData(const uint8_t* info, int32_t length) {
-  if (!gTransferFiles.downloadOpen) return;
+  if (!TakingFileData()) return;
   if (AppendDownloadData(info, static_cast<size_t>(length)) != kFileOk) {
     ShowEvent(kDiskNotReadyEvent);
     CloseTransferFiles();
@@ -111,7 +122,7 @@ void HandleDownloadData(const uint8_t* info, int32_t length) {
 void HandleDownloadDataEnd() {
   // Only the open partial file of this download may become the complete file: a data end
   // after ESC, a failed write or an error would otherwise name a shorter file complete.
-  if (!gTransferFiles.downloadOpen) return;
+  if (!TakingFileData()) return;
   CompleteDownloadFile(DownloadName(".DL"));
   WriteLine();
   WriteLine("Download sussesfull.");

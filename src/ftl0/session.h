@@ -18,6 +18,8 @@ struct SessionState {
   bool selectPersonal = false;
   bool selectSearch = false;
   uint16_t filesSelected = 0;
+  // The download command went out on this link: only then is file data taken.
+  bool downloadCommandSent = false;
   int32_t downloadFileNumber = 0;
   int32_t transferFileNumber = 0;
   int32_t uploadOffset = 0;

@@ -25,6 +25,7 @@ void CheckLink() {
     ResetPacketReceiver();
     HeadersStarted = 0;
     gSession.filesSelected = 0;
+    gSession.downloadCommandSent = false;
     gSession.connected = true;
     gLinkState.connectRequested = false;
     gLinkState.waitingForOpen = false;

@@ -220,4 +220,18 @@ TEST_F(DownloadTest, AQueuedNameWithLeadingZerosResumesUnderItsNumber) {
   EXPECT_FALSE(StationFileExists("01A2.PDL"));
 }
 
+TEST_F(DownloadTest, DataBeforeTheDownloadCommandIsNotTheFile) {
+  WriteStationFile("1A2B.PDL", satelliteFile.substr(0, 100));
+  ChooseDownload();
+  RaiseCarrier();
+  // Bytes that only look like a data packet and a data end, before the login.
+  Feed(Packet(0, "TNC noise") + Bytes("00 01"));
+  EXPECT_EQ(ReadStationFile("1A2B.PDL"), satelliteFile.substr(0, 100));
+  EXPECT_FALSE(StationFileExists("1A2B.DL"));
+  EXPECT_TRUE(gTransferFiles.downloadOpen);
+  Feed(LoginPacket());
+  SendRest(100);
+  EXPECT_EQ(ReadStationFile("1A2B.DL"), satelliteFile);
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 // the satellite's file and the finished file is identical to it.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "sim/sim_random.h"
 #include "transfer_scenario.h"
 
@@ -161,5 +163,68 @@ TEST_F(DownloadScenario, FullDiskBreaksThePassAndTheNextPassResumesOnceThereIsRo
   EXPECT_EQ(partialSizes[1], 8100u) << "what fitted stays in the file";
   ExpectComplete();
 }
+
+// Bytes the client cannot make sense of on the first pass: the pass may fail, but the partial
+// file stays a prefix and a later pass completes the file.
+struct BadInput {
+  const char* name;
+  void (*apply)(SimFaults& faults);
+};
+
+class DownloadWithBadInput : public DownloadScenario,
+                             public ::testing::WithParamInterface<std::tuple<BadInput, uint32_t>> {
+};
+
+TEST_P(DownloadWithBadInput, NeverCorruptsThePartialFile) {
+  sim.seed = std::get<1>(GetParam());
+  sim.radioBitsPerSecond = 9600;
+  sim.files = {SatelliteFile(kFileNumber, 20000, 4)};
+  std::get<0>(GetParam()).apply(sim.faults);
+  WriteStationFile("1A2B.PDL", "");
+  DownloadEachPass(4);
+  RunStation();
+  ASSERT_TRUE(failure.empty());
+  ExpectComplete();
+}
+
+const BadInput kBadInputs[] = {
+    {"GarbageBeforeTheLogin",
+     [](SimFaults& f) {
+       f.garbage = {{1, 0, 8}};
+     }},
+    {"LongGarbageBeforeTheLogin",
+     [](SimFaults& f) {
+       f.garbage = {{1, 0, 300}};
+     }},
+    {"GarbageAtTheStartOfTwoPasses",
+     [](SimFaults& f) {
+       f.garbage = {{1, 0, 3}, {2, 0, 40}};
+     }},
+    {"ClientPacketTypeFromTheServer",
+     [](SimFaults& f) {
+       f.unexpectedPacketType = 8;
+       f.unexpectedPacketPass = 1;
+     }},
+    {"UnknownPacketType",
+     [](SimFaults& f) {
+       f.unexpectedPacketType = 20;
+       f.unexpectedPacketPass = 1;
+       f.unexpectedPacketInfo = "xyz";
+     }},
+    {"SecondLoginDuringTheDownload",
+     [](SimFaults& f) {
+       f.secondLogin = true;
+       f.secondLoginPass = 1;
+       f.secondLoginDelayMs = 2000;
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, DownloadWithBadInput,
+                         ::testing::Combine(::testing::ValuesIn(kBadInputs),
+                                            ::testing::Range(1u, 7u)),
+                         [](const ::testing::TestParamInfo<std::tuple<BadInput, uint32_t>>& input) {
+                           return std::string(std::get<0>(input.param).name) + "_" +
+                                  std::to_string(std::get<1>(input.param));
+                         });
 
 }  // namespace
