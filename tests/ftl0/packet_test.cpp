@@ -71,6 +71,7 @@ TEST_F(PacketTest, DataOf272BytesGoesWholeToThePartialDownload) {
   gSession.downloadRequested = true;
   gSession.transferFileNumber = 0x1A2B;
   ASSERT_EQ(OpenDownloadFile("1A2B.PDL"), 0);
+  gSession.downloadCommandSent = true;
   std::string data = FileContent(272);
   Feed(Bytes("10 20") + data);
   EXPECT_EQ(gSession.downloadOffset, 272);
