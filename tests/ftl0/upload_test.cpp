@@ -48,7 +48,7 @@ class UploadTest : public TransferFixture {
   }
 };
 
-TEST_F(UploadTest, NewFileGoesOutAsDescribedAndEndsUnderTheServersNumber) {
+TEST_F(UploadTest, NewFileGoesOutByteForByteAndEndsUnderTheServersNumber) {
   WriteStationFile("MSG.OUT", message);
   StartAndLogIn();
   EXPECT_TRUE(ScreenShows("Initiating upload of <MSG.OUT>"));

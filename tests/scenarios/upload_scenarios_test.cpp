@@ -1,5 +1,5 @@
 // Uploads through the simulated TNC and satellite: a new file whose bytes on the link are
-// exactly the described packets and which the server then holds unchanged; an upload broken
+// exactly the packets of the protocol and which the server then holds unchanged; an upload broken
 // off and continued from the server's offset; the server's refusal and error.
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ class UploadScenario : public TransferScenario {
   const std::string message = SeededBytes(300, 11) + std::string("\x11\x13\x00\x01", 4);
 };
 
-TEST_F(UploadScenario, NewFileGoesOutExactlyAsDescribedAndTheServerHoldsIt) {
+TEST_F(UploadScenario, NewFileGoesOutByteForByteAndTheServerHoldsIt) {
   const std::string content = message.substr(0, 300);
   WriteStationFile("MSG.OUT", content);
   sim.nextFileNumber = 0x2C1;

@@ -24,7 +24,7 @@ class IndexTest : public ::testing::Test {
   }
 };
 
-// The partition sort written out as plainly as it is described, recursion and all, over a
+// The partition sort written out as plainly as possible, recursion and all, over a
 // copy of the slots: the index must leave entries with equal keys in the same order.
 void ReferenceSort(std::vector<uint32_t>& slots, const std::vector<DirectoryEntry>& entries,
                    EntryBefore before, int lo, int hi) {
