@@ -5,6 +5,7 @@
 // not a figure.
 #include <benchmark/benchmark.h>
 
+#include "scenarios/transfer_scenario.h"
 #include "screen/keys.h"
 #include "sim/demo_config.h"
 #include "sim/pacsat_header.h"
@@ -28,19 +29,7 @@ class HarnessPass : public ScenarioFixture {
     SetUp();
     sim.radioBitsPerSecond = 9600;
     sim.files = GenerateSimFiles(kHeaders - 1, 7, kScenarioEpoch, "N0CALL");
-    SimFile big;
-    big.number = kDownloadNumber;
-    big.name = "BIGFILE ";
-    big.extension = "BIN";
-    big.source = "G0ABC";
-    big.destination = "ALL";
-    big.uploadTime = static_cast<uint32_t>(kScenarioEpoch - 3600);
-    big.createTime = big.uploadTime;
-    big.modifyTime = big.uploadTime;
-    big.title = "A large file";
-    for (size_t i = 0; i < kDownloadBodySize; ++i) {
-      big.body += static_cast<char>((i * 7919u) >> 3);
-    }
+    SimFile big = SatelliteFile(kDownloadNumber, kDownloadBodySize, 7);
     sim.files.push_back(big);
     expectedDownloadSize = static_cast<long long>(FileContents(big).size());
     for (const char* name : {kStampFileAll, kStampFilePersonal, kStampFileBulletin}) {

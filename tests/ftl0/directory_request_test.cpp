@@ -71,18 +71,12 @@ TEST(SelectionExpression, LongestPatternFitsInEightyBytes) {
       BuildSelectionExpression(SelectionKind::kPersonal, "abcd", std::string(65, 'x'), expression));
 }
 
-class DirectoryRequestTest : public StationFixture {
+class DirectoryRequestTest : public WatchedStation {
  protected:
-  void SetUp() override {
-    StationFixture::SetUp();
-    clock.SetEpochSeconds(kNow);
-    clock.AddActor(&probe);
-    gPlatform.terminal = &watch;
-  }
+  DirectoryRequestTest() : WatchedStation(kNow) {}
   void TearDown() override {
     CloseTransferFiles();
-    clock.RemoveActor(&probe);
-    StationFixture::TearDown();
+    WatchedStation::TearDown();
   }
 
   void StartSession(bool SessionState::*kind, int32_t stamp) {
@@ -130,9 +124,6 @@ class DirectoryRequestTest : public StationFixture {
     if (at == std::string::npos) return "";
     return sent.substr(at, sent.find('\r', at) - at);
   }
-
-  ShownProbe probe;
-  KeyWatch watch{terminal};
 };
 
 TEST_F(DirectoryRequestTest, SelectCommandCarriesTheStampAndArmsTheCapture) {

@@ -16,6 +16,7 @@
 #include "platform/terminal.h"
 #include "platform/video.h"
 #include "store/directory_entry.h"
+#include "support/station_fixture.h"
 
 namespace directory_test {
 
@@ -174,5 +175,27 @@ inline std::string CellText(int column, int row, int count) {
   }
   return text;
 }
+
+// A station whose screen is looked at during delays (probe) and before keys (watch), its PC
+// clock at `epochSeconds`.
+class WatchedStation : public StationFixture {
+ protected:
+  explicit WatchedStation(int64_t epochSeconds) : epochSeconds_(epochSeconds) {}
+  void SetUp() override {
+    StationFixture::SetUp();
+    clock.SetEpochSeconds(epochSeconds_);
+    clock.AddActor(&probe);
+    gPlatform.terminal = &watch;
+  }
+  void TearDown() override {
+    clock.RemoveActor(&probe);
+    StationFixture::TearDown();
+  }
+  ShownProbe probe;          // texts shown during a delay
+  KeyWatch watch{terminal};  // texts shown while a key is awaited
+
+ private:
+  int64_t epochSeconds_;
+};
 
 }  // namespace directory_test

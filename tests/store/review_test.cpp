@@ -21,18 +21,9 @@ using namespace directory_test;
 constexpr int64_t kNow = 1700000000;
 constexpr int32_t kDay = 86400;
 
-class ReviewTest : public StationFixture {
+class ReviewTest : public WatchedStation {
  protected:
-  void SetUp() override {
-    StationFixture::SetUp();
-    clock.SetEpochSeconds(kNow);
-    clock.AddActor(&probe);
-    gPlatform.terminal = &watch;
-  }
-  void TearDown() override {
-    clock.RemoveActor(&probe);
-    StationFixture::TearDown();
-  }
+  ReviewTest() : WatchedStation(kNow) {}
 
   std::vector<std::string> LinesOf(const std::vector<DirectoryEntry>& entries) {
     std::vector<std::string> lines;
@@ -46,9 +37,6 @@ class ReviewTest : public StationFixture {
     if (at == std::string::npos) return "";
     return sent.substr(at, sent.find('\r', at) - at);
   }
-
-  ShownProbe probe;          // texts shown during a delay
-  KeyWatch watch{terminal};  // texts shown while a key is awaited
 };
 
 // ---------------------------------------------------------------------------------------

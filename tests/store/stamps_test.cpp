@@ -18,13 +18,9 @@ using namespace directory_test;
 constexpr int64_t kNow = 1700000000;
 constexpr int32_t kHour = 3600;
 
-class StampsTest : public StationFixture {
+class StampsTest : public WatchedStation {
  protected:
-  void SetUp() override {
-    StationFixture::SetUp();
-    clock.SetEpochSeconds(kNow);
-    gPlatform.terminal = &watch;
-  }
+  StampsTest() : WatchedStation(kNow) {}
 
   // The last monitor command sent to the TNC.
   std::string LastMonitorCommand() {
@@ -48,8 +44,6 @@ class StampsTest : public StationFixture {
     EXPECT_TRUE(ReadStampFile(name, value));
     return value;
   }
-
-  KeyWatch watch{terminal};
 };
 
 TEST_F(StampsTest, FileHoldsEightDigitsAndReadsBack) {
