@@ -1,0 +1,12 @@
+// orblink compose: a message for upload, NAME.OUT in the station folder, made of a PACSAT file
+// header with every item a server needs and the body from a file, standard input or an editor.
+#pragma once
+
+#include <span>
+
+#include "cli/arguments.h"
+#include "cli/command_io.h"
+
+extern const char kComposeUsage[];
+std::span<const OptionSpec> ComposeOptions();
+int RunCompose(const ParsedArguments& arguments, CommandIo& io);
