@@ -2,6 +2,7 @@
 // process's environment and program runs, string streams for standard input and output.
 #pragma once
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
