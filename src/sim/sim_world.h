@@ -48,7 +48,8 @@ struct StationOutItem {
   uint64_t readyUs = 0;
   uint8_t byte = 0;
   uint8_t kind = kOutByte;
-  bool fromLink = false;  // came over the radio (dropped when the link is lost)
+  bool fromLink = false;       // came over the radio (dropped when the link is lost)
+  bool faultsDecided = false;  // lost or garbled is decided once, at the first offer
 };
 
 // The serial line between the station and the TNC, both directions.
@@ -140,6 +141,9 @@ struct SimStats {
   uint32_t failedConnects = 0;
   uint32_t idleDrops = 0;
   uint32_t linksLost = 0;  // by a carrier-loss fault
+  uint64_t lostBytes = 0;  // byte faults on the line to the station
+  uint64_t garbledBytes = 0;
+  uint64_t addedBytes = 0;  // garbage included
   uint32_t packetsFromStation[32] = {};
   uint32_t packetsFromServer[32] = {};
   uint32_t malformedSelects = 0;
@@ -156,7 +160,7 @@ struct SimStats {
 struct SimWorld {
   SimConfig config;
   SimRandom random;       // packet sizes, block sizes, busy answers
-  SimRandom faultRandom;  // garbage bytes, apart so that faults do not shift the rest
+  SimRandom faultRandom;  // byte faults, apart so that faults do not shift the rest
   uint64_t nowUs = 0;
   uint64_t timerOrder = 0;
   uint32_t linkGeneration = 1;
