@@ -126,6 +126,9 @@ TEST_F(ListingTest, PrinterNotReadyEndsTheEcho) {
   std::string text = TerminalText();
   size_t first = text.find("Printer Not Ready");
   EXPECT_EQ(text.find("Printer Not Ready", first + 1), std::string::npos);
+  // The message has a row of its own; the next listing line begins the row after it.
+  std::string next = ListingLineText(Entry(2, 0));
+  EXPECT_NE(text.find("\nPrinter Not Ready\n" + next.substr(0, 20)), std::string::npos) << text;
   EXPECT_EQ(gScrollback.available, 2);
   EXPECT_TRUE(files->printed.empty());
 }
