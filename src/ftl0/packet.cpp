@@ -10,7 +10,6 @@
 #include "ftl0/session.h"
 #include "ftl0/upload.h"
 #include "screen/console.h"
-#include "tnc/tnc_modes.h"
 
 PacketReceiver gPacketReceiver;
 
@@ -23,7 +22,7 @@ void ReportProtocolError(int32_t length, uint16_t type) {
   WriteLine("File Transfer Protocol Error: Unexpected response.");
   WriteLine("L: 0x" + HexText(static_cast<uint32_t>(length), true) + " R: 0x" +
             HexText(type, true));
-  SetTncMode(TncMode::kDisconnect);
+  EndSession();
 }
 
 // Handlers read the info bytes in place; none reads them after its first SetTncMode.

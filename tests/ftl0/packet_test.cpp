@@ -105,9 +105,9 @@ TEST_F(PacketTest, ClientTypesAndUnknownTypesFromTheServerAreReportedAndDisconne
       {"04 0F", "L: 0x4 R: 0xF"},    {"00 10", "L: 0x0 R: 0x10"}, {"00 12", "L: 0x0 R: 0x12"},
       {"00 FF", "L: 0x700 R: 0x1F"},
   };
-  RaiseCarrier();
   for (const ProtocolErrorCase& c : cases) {
     SCOPED_TRACE(c.header);
+    RaiseCarrier();  // each on a link of its own: the error ends the session on its link
     ClearWindow();
     TakeTransmitted();
     std::string header = Bytes(c.header);
@@ -119,13 +119,14 @@ TEST_F(PacketTest, ClientTypesAndUnknownTypesFromTheServerAreReportedAndDisconne
               std::string::npos)
         << text;
     EXPECT_NE(TakeTransmitted().find("Disconn\r"), std::string::npos);
+    DropCarrier();
   }
 }
 
-TEST_F(PacketTest, PacketArrivingDuringAHandlersDisconnectIsReceivedOnItsOwn) {
+TEST_F(PacketTest, PacketArrivingWhileTheSessionEndsIsShownNotHandled) {
   RaiseCarrier();
   ClearWindow();
-  // The TNC's answer to the break carries a login response from the link.
+  // The link still brings a login response while the TNC is told to disconnect.
   bool injected = false;
   serial.onTransmit = [&](uint8_t byte) {
     if (byte == 0x03 && !injected) {
@@ -136,8 +137,13 @@ TEST_F(PacketTest, PacketArrivingDuringAHandlersDisconnectIsReceivedOnItsOwn) {
   Feed(Bytes("00 08"));
   std::string text = TerminalText();
   EXPECT_NE(text.find("L: 0x0 R: 0x8"), std::string::npos) << text;
-  EXPECT_NE(text.find("Logged in at 09:41:42  06-Mar-2018"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Logged in at"), std::string::npos) << text;
   EXPECT_EQ(gPacketReceiver.count, 0);
+  // The next link is a session again.
+  DropCarrier();
+  RaiseCarrier();
+  Feed(LoginPacket());
+  EXPECT_TRUE(ScreenShows("Logged in at 09:41:42  06-Mar-2018"));
 }
 
 TEST(DataHeaderTest, LengthInTheFirstByteAndItsHighBitsAboveTheType) {
