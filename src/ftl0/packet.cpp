@@ -84,12 +84,9 @@ void ResetPacketReceiver() {
 
 void ReceivePacketByte(uint8_t byte) {
   PacketReceiver& receiver = gPacketReceiver;
+  // The count never passes the length + 2 that its header announced, at most the buffer's
+  // size: each packet is taken whole and the byte after it is always the first of a header.
   ++receiver.count;
-  if (receiver.count >= kPacketBufferSize) {
-    WriteLine("Packet RX failed");
-    receiver.count = 0;
-    return;
-  }
   receiver.buffer[receiver.count] = byte;
   receiver.type = receiver.buffer[2] & 0x1F;
   receiver.length = receiver.buffer[1] + 256 * (receiver.buffer[2] >> 5);

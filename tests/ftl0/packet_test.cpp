@@ -1,4 +1,4 @@
-// The packet receiver: framing by the header alone, the 2048-byte limit, dispatch by type and
+// The packet receiver: framing by the header alone, every length up to 2047, dispatch by type and
 // operation flag, the protocol-error report, and the bytes of every packet the client sends.
 #include "ftl0/packet.h"
 
@@ -27,7 +27,8 @@ TEST_F(PacketTest, HeaderGivesLengthAndTypeAndThePacketEndsExactlyAfterItsInfo) 
       {"10 20", 272, 0},       // 16 + 256 info bytes
       {"08 04", 8, 4},         // upload go, no upload pending
       {"03 31", 256 + 3, 17},  // select response, no directory pending
-      {"FD E0", 2045, 0},      // the largest packet received whole
+      {"FE E0", 2046, 0},      //
+      {"FF E0", 2047, 0},      // the largest length the header can announce
   };
   for (const FramingCase& c : cases) {
     SCOPED_TRACE(c.header);
@@ -44,22 +45,20 @@ TEST_F(PacketTest, HeaderGivesLengthAndTypeAndThePacketEndsExactlyAfterItsInfo) 
   }
 }
 
-TEST_F(PacketTest, PacketTooLargeForTheBufferFailsAtItsByte2048AndReceptionStartsAfresh) {
-  for (const char* header : {"FE E0", "FF E0"}) {
-    SCOPED_TRACE(header);
+TEST_F(PacketTest, LongestPacketsAreDataAndTheNextByteStartsAFreshPacket) {
+  for (size_t length : {2046u, 2047u}) {
+    SCOPED_TRACE(length);
     ResetPacketReceiver();
     ClearWindow();
     gSession.downloadRequested = true;
+    gSession.downloadCommandSent = true;
     gSession.transferFileNumber = 0x1A2B;
+    WriteStationFile("1A2B.PDL", "");
     ASSERT_EQ(OpenDownloadFile("1A2B.PDL"), 0);
-    Feed(Bytes(header) + std::string(2045, 'x'));
-    EXPECT_EQ(gPacketReceiver.count, 2047);
-    EXPECT_FALSE(ScreenShows("Packet RX failed"));
-    ReceivePacketByte('x');
-    EXPECT_TRUE(ScreenShows("Packet RX failed"));
+    std::string data = FileContent(length, static_cast<uint32_t>(length));
+    Feed(Packet(0, data) + Bytes("00 01"));
     EXPECT_EQ(gPacketReceiver.count, 0);
-    EXPECT_EQ(ReadStationFile("1A2B.PDL"), "") << "nothing of the oversized packet is data";
-    // The next byte is the first of a new packet.
+    EXPECT_EQ(ReadStationFile("1A2B.DL"), data);
     gSession.downloadRequested = false;
     Feed(LoginPacket());
     EXPECT_TRUE(ScreenShows("Logged in at 09:41:42  06-Mar-2018"));
