@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/arguments.h"
 #include "cli/body_unpack.h"
 #include "cli/message_editor.h"
 #include "cli/subcommands.h"
@@ -255,11 +256,12 @@ bool WriteOutFile(const std::string& name, const std::string& bytes, std::string
 
 }  // namespace
 
-std::span<const OptionSpec> ComposeOptions() {
-  return kOptions;
-}
-
-int RunCompose(const ParsedArguments& arguments, CommandIo& io) {
+int RunCompose(const std::vector<std::string>& line, CommandIo& io) {
+  ParsedArguments arguments;
+  std::string problem;
+  if (!ParseArguments(line, kOptions, arguments, problem)) {
+    return BadCommandLine(io, kCommand, problem);
+  }
   Request request;
   std::string error;
   if (!ReadRequest(arguments, request, error)) return BadCommandLine(io, kCommand, error);

@@ -2,11 +2,10 @@
 // header with every item a server needs and the body from a file, standard input or an editor.
 #pragma once
 
-#include <span>
+#include <string>
+#include <vector>
 
-#include "cli/arguments.h"
 #include "cli/command_io.h"
 
 extern const char kComposeUsage[];
-std::span<const OptionSpec> ComposeOptions();
-int RunCompose(const ParsedArguments& arguments, CommandIo& io);
+int RunCompose(const std::vector<std::string>& arguments, CommandIo& io);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/arguments.h"
 #include "cli/body_unpack.h"
 #include "cli/subcommands.h"
 #include "cli/visible_text.h"
@@ -238,11 +239,12 @@ bool IsPartialDownload(const std::string& path) {
 
 }  // namespace
 
-std::span<const OptionSpec> ShowOptions() {
-  return kOptions;
-}
-
-int RunShow(const ParsedArguments& arguments, CommandIo& io) {
+int RunShow(const std::vector<std::string>& line, CommandIo& io) {
+  ParsedArguments arguments;
+  std::string problem;
+  if (!ParseArguments(line, kOptions, arguments, problem)) {
+    return BadCommandLine(io, kCommand, problem);
+  }
   if (arguments.positional.size() != 1) return BadCommandLine(io, kCommand, "give one FILE");
   const std::string path = arguments.positional[0];
   std::string bytes, error;

@@ -2,11 +2,10 @@
 // against it, and its body, unpacked where it is compressed.
 #pragma once
 
-#include <span>
+#include <string>
+#include <vector>
 
-#include "cli/arguments.h"
 #include "cli/command_io.h"
 
 extern const char kShowUsage[];
-std::span<const OptionSpec> ShowOptions();
-int RunShow(const ParsedArguments& arguments, CommandIo& io);
+int RunShow(const std::vector<std::string>& arguments, CommandIo& io);

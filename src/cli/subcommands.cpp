@@ -75,12 +75,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::span<const Su
     ShowCommandHelp(*command, io.out);
     return kExitSuccess;
   }
-  ParsedArguments parsed;
-  std::string error;
-  if (!ParseArguments(rest, command->options, parsed, error)) {
-    return BadCommandLine(io, command->name, error);
-  }
-  return command->run(parsed, io);
+  return command->run(rest, io);
 }
 
 int UserError(CommandIo& io, const std::string& command, const std::string& message) {

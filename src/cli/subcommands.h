@@ -1,22 +1,21 @@
-// The subcommands beside the station: a table of {name, summary, usage, options, run}, the
-// dispatch of a command line to one of them, --help and --version. `orblink` alone or with
-// "/BW" first is the station itself and never comes here.
+// The subcommands beside the station: a table of {name, summary, usage, run}, the dispatch of
+// a command line to one of them, --help for each and --version. `orblink` alone or with "/BW"
+// first is the station itself and never comes here.
 #pragma once
 
 #include <span>
 #include <string>
 #include <vector>
 
-#include "cli/arguments.h"
 #include "cli/command_io.h"
 
 struct Subcommand {
   const char* name;
   const char* summary;  // one line for the program's --help
   const char* usage;    // the command's --help: its usage line(s), then its options
-  std::span<const OptionSpec> options;
-  // Runs with the arguments parsed by the options above; returns an ExitCode.
-  int (*run)(const ParsedArguments& arguments, CommandIo& io);
+  // Runs with the arguments after the command's name (read with ParseArguments,
+  // cli/arguments.h); returns an ExitCode. --help never reaches it.
+  int (*run)(const std::vector<std::string>& arguments, CommandIo& io);
 };
 
 // The program's subcommands, in the order --help lists them: the one place to add one.

@@ -13,19 +13,19 @@ extern char** environ;
 
 namespace {
 
-class BinaryTest : public CliTest {
+class BinaryTest : public CliFixture {
  protected:
   CommandResult RunBinary(const std::vector<std::string>& arguments,
                           const std::string& input = "") {
     const std::string in = WriteOutsideFile("stdin", input);
-    const std::string out = WriteOutsideFile("stdout", "");
-    const std::string err = WriteOutsideFile("stderr", "");
+    const std::string outPath = WriteOutsideFile("stdout", "");
+    const std::string errPath = WriteOutsideFile("stderr", "");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_TRUNC, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_TRUNC, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_TRUNC, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_TRUNC, 0);
     std::vector<std::string> words = {ORBLINK_BINARY};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -39,8 +39,8 @@ class BinaryTest : public CliTest {
       result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     posix_spawn_file_actions_destroy(&actions);
-    result.out = ReadWholeFile(out);
-    result.err = ReadWholeFile(err);
+    result.out = ReadWholeFile(outPath);
+    result.err = ReadWholeFile(errPath);
     return result;
   }
 };
@@ -81,6 +81,19 @@ TEST_F(BinaryTest, ComposeThenShowInAStationFolder) {
   r = RunBinary({"compose", "--type", "300"}, "x");
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.out, "");
+}
+
+// list and queue go through the same dispatch.
+TEST_F(BinaryTest, QueueThenListInAStationFolder) {
+  WriteConfiguration();
+  WriteDirectory("PACSAT.DIR", {Entry(0x1A2B, "N0CALL", "For you", 20)});
+  CommandResult r = RunBinary({"queue", "1a2b"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(ReadStationFile("1A2B.PDL"), "");
+  r = RunBinary({"list", "--tsv"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("1A2B\t1000\tN0CALL\tG3ABC\t"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\tqueued\t0\n"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -14,10 +14,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ComposeTest : public CliTest {
+class ComposeTest : public CliFixture {
  protected:
   void SetUp() override {
-    CliTest::SetUp();
+    CliFixture::SetUp();
     WriteConfiguration();
   }
   DecodedHeader Decoded(const std::string& name) { return DecodeFileHeader(ReadStationFile(name)); }
@@ -37,9 +37,9 @@ class ComposeTest : public CliTest {
 
 TEST_F(ComposeTest, AMessageFromAFileHasEveryItemAServerNeeds) {
   const std::string file = WriteOutsideFile("report.txt", "Signals were good.\r\n");
-  const CommandResult r =
-      Run({"compose", "--to", "g0abc", "--to", "N0CALL-1", "--title", "Pass report", "--keywords",
-           "report", "--type", "2", "--expire", "7", "--priority", "3", "--bid", "RPT1", file});
+  const CommandResult r = RunLine({"compose", "--to", "g0abc", "--to", "N0CALL-1", "--title",
+                                   "Pass report", "--keywords", "report", "--type", "2", "--expire",
+                                   "7", "--priority", "3", "--bid", "RPT1", file});
   ASSERT_EQ(r.code, kExitSuccess) << r.err;
   EXPECT_EQ(r.out, "REPORT.OUT\n");
   EXPECT_EQ(r.err, "");
@@ -80,7 +80,7 @@ TEST_F(ComposeTest, AMessageFromAFileHasEveryItemAServerNeeds) {
 
 TEST_F(ComposeTest, DefaultsAndBodiesFromStandardInput) {
   // Standard input that is no terminal is the body; no FILE gives the first free MSGn.
-  const CommandResult first = Run({"compose"}, "First body\n");
+  const CommandResult first = RunLine({"compose"}, "First body\n");
   ASSERT_EQ(first.code, kExitSuccess) << first.err;
   EXPECT_EQ(first.out, "MSG1.OUT\n");
   const FileHeader h = Decoded("MSG1.OUT").header;
@@ -94,15 +94,15 @@ TEST_F(ComposeTest, DefaultsAndBodiesFromStandardInput) {
   EXPECT_EQ(Body("MSG1.OUT"), "First body\n");
 
   // "-" is standard input too; the next free name follows.
-  const CommandResult second = Run({"compose", "--name", "later.out", "-"}, "Second\n");
+  const CommandResult second = RunLine({"compose", "--name", "later.out", "-"}, "Second\n");
   ASSERT_EQ(second.code, kExitSuccess) << second.err;
   EXPECT_EQ(second.out, "LATER.OUT\n");
-  EXPECT_EQ(Run({"compose"}, "Third\n").out, "MSG2.OUT\n");
+  EXPECT_EQ(RunLine({"compose"}, "Third\n").out, "MSG2.OUT\n");
 }
 
 TEST_F(ComposeTest, GzipCompressesTheBodyAndMarksItsCompression) {
   const std::string text = std::string(2000, 'a') + " and some more text\n";
-  const CommandResult r = Run({"compose", "--gzip"}, text);
+  const CommandResult r = RunLine({"compose", "--gzip"}, text);
   ASSERT_EQ(r.code, kExitSuccess) << r.err;
   const std::string bytes = ReadStationFile("MSG1.OUT");
   const DecodedHeader decoded = DecodeFileHeader(bytes);
@@ -121,7 +121,7 @@ TEST_F(ComposeTest, NeverOverwritesAnExistingOutFile) {
   for (const std::vector<std::string>& line :
        {std::vector<std::string>{"compose", file},
         std::vector<std::string>{"compose", "--name", "HELLO", file}}) {
-    const CommandResult r = Run(line);
+    const CommandResult r = RunLine(line);
     EXPECT_EQ(r.code, kExitUserError);
     EXPECT_EQ(r.err,
               "orblink compose: HELLO.OUT is already in the station folder; give another "
@@ -131,7 +131,7 @@ TEST_F(ComposeTest, NeverOverwritesAnExistingOutFile) {
   EXPECT_EQ(FolderNames(), (std::vector<std::string>{"ORBLINK.CNF", "hello.out"}));
   // A free name is chosen past the taken ones.
   WriteStationFile("MSG1.OUT", "taken");
-  EXPECT_EQ(Run({"compose"}, "body").out, "MSG2.OUT\n");
+  EXPECT_EQ(RunLine({"compose"}, "body").out, "MSG2.OUT\n");
   EXPECT_EQ(ReadStationFile("MSG1.OUT"), "taken");
 }
 
@@ -185,7 +185,7 @@ TEST_F(ComposeTest, RefusesBadCommandLinesAndTextsLongerThanAServerKeeps) {
     std::string trace;
     for (const std::string& argument : line) trace += argument.substr(0, 40) + " ";
     SCOPED_TRACE(trace);
-    const CommandResult r = Run(line);
+    const CommandResult r = RunLine(line);
     EXPECT_EQ(r.code, c.code);
     const std::string expected = "orblink compose: " + c.error;
     if (c.code == kExitBadCommandLine) {
@@ -201,19 +201,19 @@ TEST_F(ComposeTest, RefusesBadCommandLinesAndTextsLongerThanAServerKeeps) {
 TEST_F(ComposeTest, TheSenderComesFromMycallOfTheStationFolder) {
   const std::string file = WriteOutsideFile("b.txt", "body");
   WriteConfiguration("");
-  CommandResult r = Run({"compose", file});
+  CommandResult r = RunLine({"compose", file});
   EXPECT_EQ(r.code, kExitUserError);
   EXPECT_EQ(r.err,
             "orblink compose: MYCALL (line 11 of ORBLINK.CNF) is not set; it names the sender\n");
   ASSERT_TRUE(fs::remove(folder + "/ORBLINK.CNF"));
-  r = Run({"compose", file});
+  r = RunLine({"compose", file});
   EXPECT_EQ(r.code, kExitUserError);
   EXPECT_EQ(r.err,
             "orblink compose: ORBLINK.CNF is not in this folder; run compose in the station "
             "folder\n");
   // The callsign as the server keeps it: upper case; the uploader its base call in six.
   WriteConfiguration("ve3xyz-7");
-  r = Run({"compose", file});
+  r = RunLine({"compose", file});
   ASSERT_EQ(r.code, kExitSuccess) << r.err;
   EXPECT_EQ(Decoded("B.OUT").header.source, "VE3XYZ-7");
   EXPECT_EQ(Decoded("B.OUT").header.uploader, "VE3XYZ");
@@ -239,7 +239,7 @@ TEST_F(ComposeTest, WithATerminalForInputTheBodyIsWrittenInTheEditor) {
   editor.environment["EDITOR"] = "vi";
   editor.environment["VISUAL"] = "my-editor --wait";
   editor.written = "Typed in the editor.\n";
-  CommandResult r = Run({"compose", "--title", "Edited"}, "", true);
+  CommandResult r = RunLine({"compose", "--title", "Edited"}, "", true);
   ASSERT_EQ(r.code, kExitSuccess) << r.err;
   EXPECT_EQ(Body("MSG1.OUT"), "Typed in the editor.\n");
   ASSERT_EQ(editor.runs.size(), 1u);
@@ -255,16 +255,16 @@ TEST_F(ComposeTest, WithATerminalForInputTheBodyIsWrittenInTheEditor) {
 
   // An editor that fails, or an empty message, makes nothing.
   editor.runResult = 1;
-  r = Run({"compose"}, "", true);
+  r = RunLine({"compose"}, "", true);
   EXPECT_EQ(r.code, kExitUserError);
   EXPECT_EQ(r.err,
             "orblink compose: the editor (my-editor --wait) ended with status 1; nothing made\n");
   editor.runResult = 0;
   editor.written = "";
-  r = Run({"compose"}, "", true);
+  r = RunLine({"compose"}, "", true);
   EXPECT_EQ(r.err, "orblink compose: the message is empty; nothing made\n");
   editor.environment.clear();
-  r = Run({"compose"}, "", true);
+  r = RunLine({"compose"}, "", true);
   EXPECT_EQ(r.err,
             "orblink compose: standard input is a terminal and neither VISUAL nor EDITOR is "
             "set; give a FILE\n");

@@ -57,7 +57,7 @@ SimFile Compressed(uint8_t kind, const std::string& body) {
   return file;
 }
 
-class ShowTest : public CliTest {
+class ShowTest : public CliFixture {
  protected:
   CommandResult Show(const std::string& name, const std::string& content,
                      std::vector<std::string> options = {}) {
@@ -65,7 +65,7 @@ class ShowTest : public CliTest {
     std::vector<std::string> line = {"show"};
     line.insert(line.end(), options.begin(), options.end());
     line.push_back(folder + "/" + name);
-    return Run(line);
+    return RunLine(line);
   }
 };
 
@@ -220,13 +220,13 @@ TEST_F(ShowTest, UnpacksGzipAndPkzipBodiesAndNamesWhatItCannot) {
   int n = 0;
   for (const BodyCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string out = WriteOutsideFile("body" + std::to_string(++n), "");
-    std::filesystem::remove(out);
-    const CommandResult r = Show("1A2B.DL", FileContents(c.file), {"--body", out});
+    const std::string bodyFile = WriteOutsideFile("body" + std::to_string(++n), "");
+    std::filesystem::remove(bodyFile);
+    const CommandResult r = Show("1A2B.DL", FileContents(c.file), {"--body", bodyFile});
     EXPECT_EQ(r.code, c.code);
     EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;
-    EXPECT_EQ(ReadWholeFile(out), c.written);
-    EXPECT_EQ(r.err, c.err.empty() ? "" : "orblink show: " + out + " " + c.err + "\n");
+    EXPECT_EQ(ReadWholeFile(bodyFile), c.written);
+    EXPECT_EQ(r.err, c.err.empty() ? "" : "orblink show: " + bodyFile + " " + c.err + "\n");
   }
   // --body never replaces a file.
   const std::string taken = WriteOutsideFile("taken", "mine");

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include "cli/arguments.h"
+
 namespace {
 
 // A table of two commands that record how they were run.
@@ -12,7 +14,12 @@ std::vector<std::string> gRuns;
 
 constexpr OptionSpec kEchoOptions[] = {{"loud", nullptr}, {"to", "CALL"}};
 
-int RunEcho(const ParsedArguments& arguments, CommandIo& io) {
+int RunEcho(const std::vector<std::string>& line, CommandIo& io) {
+  ParsedArguments arguments;
+  std::string error;
+  if (!ParseArguments(line, kEchoOptions, arguments, error)) {
+    return BadCommandLine(io, "echo", error);
+  }
   std::string run = "echo";
   if (arguments.Has("loud")) run += " loud";
   if (arguments.Has("to")) run += " to=" + arguments.Value("to");
@@ -22,15 +29,14 @@ int RunEcho(const ParsedArguments& arguments, CommandIo& io) {
   return kExitSuccess;
 }
 
-int RunFail(const ParsedArguments&, CommandIo& io) {
+int RunFail(const std::vector<std::string>&, CommandIo& io) {
   gRuns.push_back("fail");
   return UserError(io, "fail", "it did not work");
 }
 
 const Subcommand kTable[] = {
-    {"echo", "says what it got", "usage: orblink echo [--loud] [--to CALL] [WORD...]\n",
-     kEchoOptions, RunEcho},
-    {"fail", "always fails", "usage: orblink fail\n", {}, RunFail},
+    {"echo", "says what it got", "usage: orblink echo [--loud] [--to CALL] [WORD...]\n", RunEcho},
+    {"fail", "always fails", "usage: orblink fail\n", RunFail},
 };
 
 struct LineCase {
