@@ -141,6 +141,40 @@ TEST(SimServer, DirectoryListsTheSelectionNewestFirstInSplitBlocks) {
   EXPECT_EQ(SelectCount(sim, SelectAll(ItemNumber(headers[0], kItemUploadTime) - 1)), 1u);
 }
 
+TEST(SimServer, HeadersSplitAcrossBlocksArriveWholeOverTheBlocks) {
+  SimConfig config = WithStore(60);
+  config.splitHeadersAcrossBlocks = true;
+  SimHarness sim(config);
+  sim.EnterCommandMode();
+  ASSERT_TRUE(sim.ConnectAndLogin());
+  ASSERT_EQ(SelectCount(sim, SelectAll(0)), 60u);
+  std::string all;
+  int cutInsideAHeader = 0;
+  int withoutAHeaderStart = 0;
+  for (int blocks = 0; blocks < 500; ++blocks) {
+    const Block block = DirectoryBlock(sim);
+    ASSERT_TRUE(block.ended);
+    if (block.bytes.empty()) break;  // the list is used up
+    all += block.bytes;
+    std::vector<std::string> whole;
+    if (!SplitHeaders(all, whole)) ++cutInsideAHeader;
+    if (block.bytes.find("ªU") == std::string::npos) ++withoutAHeaderStart;
+  }
+  std::vector<std::string> headers;
+  ASSERT_TRUE(SplitHeaders(all, headers));
+  ASSERT_EQ(headers.size(), 60u);
+  for (const std::string& header : headers) {
+    const SimFile* file = nullptr;
+    for (const SimFile& f : sim.World().store.files) {
+      if (f.number == ItemNumber(header, kItemFileNumber)) file = &f;
+    }
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(header, FileHeaderBytes(*file));
+  }
+  EXPECT_GT(cutInsideAHeader, 0);
+  EXPECT_GT(withoutAHeaderStart, 0) << "no block carried only part of a header";
+}
+
 TEST(SimServer, SelectionsCountWhatTheyShould) {
   SimHarness sim(WithStore(200));
   sim.EnterCommandMode();
