@@ -17,6 +17,7 @@
 #include "screen/windows.h"
 #include "serial/serial_port.h"
 #include "shell/dos.h"
+#include "shell/settings.h"
 #include "store/time_conv.h"
 #include "store/transfer_files.h"
 #include "tnc/link_monitor.h"
@@ -147,7 +148,10 @@ void PumpUploadData() {
     if (gTransferFiles.uploadOpen && UploadAtEnd()) break;
     if (KeyPressed()) HandleCommandKey();
     CheckLink();
-    if (!gSession.connected) {
+    // The pump reads no received bytes, so it also stops for a carrier that is going down
+    // behind bytes still in the ring: the link is gone, and whatever it sent now would reach
+    // the TNC's command interpreter.
+    if (!gSession.connected || !CarrierDetectReceived(gSettings.connectedOnDcd)) {
       WriteLine();
       return;
     }

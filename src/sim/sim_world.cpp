@@ -51,6 +51,7 @@ void ResetSimWorld(SimWorld& world, const SimConfig& config) {
   world.store.nextFileNumber =
       config.nextFileNumber != 0 ? config.nextFileNumber : HighestFileNumber(config) + 1;
   world.tnc.busyRemaining = config.faults.busyConnects;
+  world.line.reportedStatus = SimModemStatus(world);
   ResetTncSettings(world);
   if (config.beaconIntervalMs > 0 && !config.beaconTexts.empty()) {
     ScheduleTimer(world, MsToUs(config.beaconIntervalMs), SimTimerKind::kBeacon, 0);
@@ -58,6 +59,7 @@ void ResetSimWorld(SimWorld& world, const SimConfig& config) {
 }
 
 uint64_t SimNextEventUs(const SimWorld& world) {
+  if (ModemStatusReportDue(world)) return world.nowUs;
   return std::min(
       {NextStationInUs(world), NextTimerUs(world), NextRadioUs(world), NextStationOutUs(world)});
 }
@@ -70,6 +72,13 @@ SimDelivery SimRunUntil(SimWorld& world, uint64_t untilUs) {
     return delivery;
   }
   for (;;) {
+    if (ModemStatusReportDue(world)) {
+      world.line.reportedStatus = SimModemStatus(world);
+      delivery.due = true;
+      delivery.isModemStatus = true;
+      delivery.byte = world.line.reportedStatus;
+      return delivery;
+    }
     const uint64_t next = SimNextEventUs(world);
     if (next > untilUs) break;
     world.nowUs = std::max(world.nowUs, next);
@@ -130,7 +139,7 @@ void SimStationListening(SimWorld& world, bool listening) {
 uint8_t SimModemStatus(const SimWorld& world) {
   uint8_t status = kMsrDsr;
   if (!world.config.faults.ctsAbsent) status |= kMsrCts;
-  if (world.tnc.carrier != world.config.dcdInverted) status |= kMsrDcd;
+  if (world.line.dcd != world.config.dcdInverted) status |= kMsrDcd;
   return status;
 }
 

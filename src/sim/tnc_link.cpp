@@ -147,6 +147,7 @@ void TncDisconnect(SimWorld& world) {
 void TncCarrierUp(SimWorld& world) {
   if (world.tnc.link != SimLinkPhase::kConnected) return;
   world.tnc.carrier = true;
+  world.line.dcd = true;
   ++world.pass;
   world.bytesSinceLinkUp = 0;
   ++world.stats.links;
@@ -173,8 +174,9 @@ void TncLinkDown(SimWorld& world, bool lost) {
   ResetRadio(world);
   ServerLinkDown(world);
   DropCarrierUps(world);
+  if (lost) DropLinkBytes(world);
+  EmitCarrierDown(world);
   if (lost) {
-    DropLinkBytes(world);
     tnc.promptAfterNotice = leftDataMode;
     ScheduleTimer(world, world.nowUs + MsToUs(world.config.linkLostNoticeMs),
                   SimTimerKind::kLinkLostNotice, 0);

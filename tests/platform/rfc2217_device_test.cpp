@@ -49,7 +49,7 @@ class Rfc2217DeviceTest : public testing::Test {
     device = MakeRfc2217Device("127.0.0.1", server.Port());
     std::string reason;
     ASSERT_TRUE(device->Open(reason)) << reason;
-    device->StartReceiving(ReceiveIntoTest);
+    device->StartReceiving(kTestHandlers);
     // The start of the session: the options and no flow control.
     ASSERT_TRUE(server.WaitUntil([&] { return server.Commands().size() >= 2; }));
   }

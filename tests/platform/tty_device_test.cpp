@@ -72,7 +72,7 @@ class TtyDeviceTest : public testing::Test {
     device = MakeTtyDevice(pty.path);
     std::string reason;
     ASSERT_TRUE(device->Open(reason)) << reason;
-    device->StartReceiving(ReceiveIntoTest);
+    device->StartReceiving(kTestHandlers);
   }
   Pty pty;
   std::unique_ptr<SerialDevice> device;
@@ -181,7 +181,7 @@ TEST(TtyDevice, VanishedDeviceIsReportedAndReopened) {
   auto device = MakeTtyDevice(link);
   std::string reason;
   ASSERT_TRUE(device->Open(reason)) << reason;
-  device->StartReceiving(ReceiveIntoTest);
+  device->StartReceiving(kTestHandlers);
   first->Write("a");
   ASSERT_TRUE(gReceiver.WaitForBytes(1));
 

@@ -188,17 +188,17 @@ TEST_F(SerialPortTest, KissExitAndBreakTiming) {
 
 TEST_F(SerialPortTest, CarrierDetectSense) {
   Open('N');
-  serial.modemStatus = kMsrCts | kMsrDcd;
+  serial.SetModemStatus(kMsrCts | kMsrDcd);
   EXPECT_TRUE(CarrierDetect(true));
   EXPECT_FALSE(CarrierDetect(false));
-  serial.modemStatus = kMsrCts;
+  serial.SetModemStatus(kMsrCts);
   EXPECT_FALSE(CarrierDetect(true));
   EXPECT_TRUE(CarrierDetect(false));
 }
 
 TEST_F(SerialPortTest, SendWaitsAreBounded) {
   Open('H');
-  serial.modemStatus = 0;  // no CTS: the TNC is switched off
+  serial.SetModemStatus(0);  // no CTS: the TNC is switched off
   uint64_t start = clock.NowMs();
   WriteByte('x');
   EXPECT_EQ(serial.Transmitted(), "x");

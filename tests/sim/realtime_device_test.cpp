@@ -52,7 +52,7 @@ TEST(RealTimeSimDevice, PromptXoffFromTheHandlerAndXon) {
   ASSERT_TRUE(device->Open(reason));
   device->SetLine(12, 0x03);
   device->SetModemControl(kMcrDtr | kMcrRts | kMcrOut2);
-  device->StartReceiving(&Handler);
+  device->StartReceiving({&Handler, nullptr});
   EXPECT_TRUE(device->ModemStatus() & kMsrCts);
   EXPECT_FALSE(device->ModemStatus() & kMsrDcd);
 

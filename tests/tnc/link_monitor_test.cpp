@@ -20,9 +20,9 @@ class LinkMonitor : public StationFixture {
   }
   void Carrier(bool on) {
     if (on) {
-      serial.modemStatus |= kMsrDcd;
+      serial.SetModemStatus(serial.ModemStatus() | kMsrDcd);
     } else {
-      serial.modemStatus &= static_cast<uint8_t>(~kMsrDcd);
+      serial.SetModemStatus(serial.ModemStatus() & static_cast<uint8_t>(~kMsrDcd));
     }
     CheckLink();
   }

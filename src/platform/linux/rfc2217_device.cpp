@@ -97,7 +97,7 @@ class Rfc2217Device : public SerialDevice {
     if (fd < 0) return false;
     Attach(fd);
     open_ = true;
-    if (handler_ != nullptr) StartThread();
+    if (handlers_.byte != nullptr) StartThread();
     return true;
   }
 
@@ -148,10 +148,10 @@ class Rfc2217Device : public SerialDevice {
     SendLocked(telnet::DataByte(byte));
   }
 
-  void StartReceiving(ReceiveHandler handler) override {
+  void StartReceiving(const ReceiveHandlers& handlers) override {
     StopThread();
-    handler_ = handler;
-    if (open_ && handler_ != nullptr) StartThread();
+    handlers_ = handlers;
+    if (open_ && handlers_.byte != nullptr) StartThread();
   }
 
   std::string TakeNotice() override { return notices_.Take(); }
@@ -287,7 +287,8 @@ class Rfc2217Device : public SerialDevice {
     uint8_t command = static_cast<uint8_t>(event.payload[0]);
     if (command == telnet::kServerOffset + telnet::kNotifyModemState) {
       modemState_ = static_cast<uint8_t>(event.payload[1]) & 0xF0;
-      WakeMainThread();
+      // The notification arrives in band: it follows exactly the bytes before it.
+      DeliverModemStatus(handlers_, modemState_.load());
     }
   }
 
@@ -335,12 +336,12 @@ class Rfc2217Device : public SerialDevice {
           data[dataCount++] = event.byte;
           continue;
         }
-        if (!DeliverBytes(handler_, data, dataCount, stop_)) return;
+        if (!DeliverBytes(handlers_, data, dataCount, stop_)) return;
         dataCount = 0;
         if (event.kind == telnet::Event::kNegotiation) Negotiate(event.byte, event.option);
         if (event.kind == telnet::Event::kSubnegotiation) Subnegotiation(event);
       }
-      if (!DeliverBytes(handler_, data, dataCount, stop_)) return;
+      if (!DeliverBytes(handlers_, data, dataCount, stop_)) return;
     }
   }
 
@@ -352,7 +353,7 @@ class Rfc2217Device : public SerialDevice {
       modemState_ = kInitialModemState;
     }
     AddNotice("RFC 2217 server " + name_ + " lost (" + why + ")");
-    WakeMainThread();
+    DeliverModemStatus(handlers_, kInitialModemState);  // no carrier while away
   }
 
   void TryReconnect() {
@@ -383,7 +384,7 @@ class Rfc2217Device : public SerialDevice {
 
   NoticeQueue notices_;
 
-  ReceiveHandler handler_ = nullptr;
+  ReceiveHandlers handlers_;
   StopSignal stop_;
   std::thread reader_;
 };
