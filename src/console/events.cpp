@@ -58,7 +58,8 @@ const Event kEvents[] = {
     {kNothingToUploadEvent,
      [](const ShortString&) { WriteLine("No <xxxxxx.out> files to upload. "); }},
     {kSatellitePromptEvent, [](const ShortString&) { WriteAt(2, 2, "Satellite? (CR to Quit): "); }},
-    {kPrinterNotReadyEvent, [](const ShortString&) { WriteString("Printer Not Ready"); }},
+    // Ends its line, so the listing line after it starts a row of its own.
+    {kPrinterNotReadyEvent, [](const ShortString&) { WriteLine("Printer Not Ready"); }},
     {kDiskNotReadyEvent, [](const ShortString&) { WriteLine("Disk drive is not ready."); }},
 };
 

@@ -64,7 +64,8 @@ int FlushText(TextFile& file) {
 int AppendText(TextFile& file, const ShortString& text, bool lineEnd) {
   if (file.handle == Files::kNoHandle || !file.writing) return kFileNotOpen;
   if (file.result != kFileOk) return file.result;
-  file.buffer.insert(file.buffer.end(), text.begin(), text.end());
+  ShortString visible = VisibleText(text);
+  file.buffer.insert(file.buffer.end(), visible.begin(), visible.end());
   if (lineEnd) {
     file.buffer.push_back('\r');
     file.buffer.push_back('\n');
@@ -100,6 +101,15 @@ int OpenByteFile(ByteFile& file, const std::string& name, Files::Mode mode) {
 
 // ---------------------------------------------------------------------------------------
 // Text files
+
+ShortString VisibleText(const ShortString& text) {
+  ShortString visible = text;
+  for (char& c : visible) {
+    uint8_t code = static_cast<uint8_t>(c);
+    if (code < 0x20 || code == 0x7F) c = kControlMark;
+  }
+  return visible;
+}
 
 int OpenTextRead(TextFile& file, const std::string& name) {
   file = TextFile{};

@@ -32,7 +32,7 @@ int PrinterWriteLine(const ShortString& text) {
     OpenPrinter();  // a printer switched on since start-up is found now
     if (gPrinter == Files::kNoHandle) return kDriveNotReady;
   }
-  std::string line = text + "\r\n";
+  std::string line = VisibleText(text) + "\r\n";
   return gPlatform.files->Write(gPrinter, reinterpret_cast<const uint8_t*>(line.data()),
                                 line.size());
 }

@@ -14,11 +14,9 @@
 
 #include "sim/sim_config.h"
 #include "sim/sim_random.h"
+#include "softtnc/soft_tnc.h"
 
 constexpr uint64_t kSimNever = UINT64_MAX;
-
-enum class SimTncMode : uint8_t { kCommand, kConverse, kTransparent };
-enum class SimLinkPhase : uint8_t { kIdle, kConnecting, kConnected, kDisconnecting };
 
 enum class SimTimerKind : uint8_t {
   kConnectResult,
@@ -50,7 +48,8 @@ struct StationOutItem {
   uint64_t readyUs = 0;
   uint8_t byte = 0;
   uint8_t kind = kOutByte;
-  bool fromLink = false;  // came over the radio (dropped when the link is lost)
+  bool fromLink = false;       // came over the radio (dropped when the link is lost)
+  bool faultsDecided = false;  // lost or garbled is decided once, at the first offer
 };
 
 // The serial line between the station and the TNC, both directions.
@@ -71,25 +70,29 @@ struct SimStationLine {
   bool breakOn = false;
 };
 
-struct SimTnc {
-  SimTncMode mode = SimTncMode::kCommand;
-  std::map<std::string, std::string> settings;  // by command name, as shown
-  std::string line;                             // the line being typed
-  bool atLineStart = true;
-  SimLinkPhase link = SimLinkPhase::kIdle;
-  bool carrier = false;
-  std::string connectTarget;
+// The satellite's answers to the TNC's calls: busy answers and the "OPEN " announcements that
+// follow them, and the monitored beacons.
+struct SimTncLink {
   bool lastConnectBusy = false;
   int busyRemaining = 0;
   bool openPending = false;
   uint32_t openGeneration = 0;
-  bool promptAfterNotice = false;
   size_t beaconIndex = 0;
-  // For tests.
-  std::string receivedBytes;  // every byte from the station, flow control bytes included
-  std::vector<std::string> commandLines;
-  std::string transparentBytes;  // station bytes taken in transparent mode
-  std::vector<std::string> converseLines;
+};
+
+struct SimWorld;
+// The simulated TNC's two sides: the serial line to the station, and the simulated satellite
+// as its radio (sim_tnc.cpp).
+class SimTncSides : public TncStationSide, public TncRadio {
+ public:
+  SimWorld* world = nullptr;
+  void ToStation(const std::string& bytes, bool fromLink) override;
+  void RaiseCarrier() override;
+  void DropCarrier() override;
+  void StationFlow(bool xoff) override;
+  void Connect(const std::string& callsign, const std::vector<std::string>& via) override;
+  void Send(const std::string& bytes) override;
+  void Disconnect() override;
 };
 
 struct SimRadioFrame {
@@ -140,6 +143,9 @@ struct SimStats {
   uint32_t failedConnects = 0;
   uint32_t idleDrops = 0;
   uint32_t linksLost = 0;  // by a carrier-loss fault
+  uint64_t lostBytes = 0;  // byte faults on the line to the station
+  uint64_t garbledBytes = 0;
+  uint64_t addedBytes = 0;  // garbage included
   uint32_t packetsFromStation[32] = {};
   uint32_t packetsFromServer[32] = {};
   uint32_t malformedSelects = 0;
@@ -156,7 +162,7 @@ struct SimStats {
 struct SimWorld {
   SimConfig config;
   SimRandom random;       // packet sizes, block sizes, busy answers
-  SimRandom faultRandom;  // garbage bytes, apart so that faults do not shift the rest
+  SimRandom faultRandom;  // byte faults, apart so that faults do not shift the rest
   uint64_t nowUs = 0;
   uint64_t timerOrder = 0;
   uint32_t linkGeneration = 1;
@@ -164,7 +170,9 @@ struct SimWorld {
   uint64_t bytesSinceLinkUp = 0;
   std::vector<SimTimer> timers;
   SimStationLine line;
-  SimTnc tnc;
+  SoftTnc tnc;
+  SimTncLink tncLink;
+  SimTncSides tncSides;
   SimRadio radio;
   SimServer server;
   SimStore store;

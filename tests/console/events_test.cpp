@@ -46,7 +46,7 @@ TEST_F(EventsTest, CatalogueTexts) {
       {55, "", "Upload successful.\n", 1, 2},
       {90, "ZZ.PDL", "WARNING: file_name <ZZ.PDL> is corrupt.\n", 1, 2},
       {91, "", "No <xxxxxx.out> files to upload.\n", 1, 2},
-      {100, "", "Printer Not Ready\n", 18, 1},
+      {100, "", "Printer Not Ready\n", 1, 2},
       {102, "", "Disk drive is not ready.\n", 1, 2},
       {7, "anything", "\n", 1, 1},
       {999, "anything", "\n", 1, 1},

@@ -117,6 +117,36 @@ TEST_F(DosFiles, RewrittenTextAppearsWholeOnlyAtClose) {
   EXPECT_EQ(AllNames(), std::vector<std::string>{"ORTIME.ALL"});
 }
 
+// Text from the satellite reaches text files and the printer with its control characters
+// made visible; code page 437's letters and signs stay, and so do the line ends.
+TEST_F(DosFiles, TextFilesAndThePrinterGetNoControlCharacters) {
+  struct Case {
+    std::string text;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"plain title", "plain title"},
+      {"\x1b[2J\x1b]0;owned\a", "?[2J?]0;owned?"},
+      {std::string("a\0b\tc\rd\ne\x7f", 10), "a?b?c?d?e?"},
+      {"\x84\x94\x81 \xb3\xc4\xff", "\x84\x94\x81 \xb3\xc4\xff"},  // CP437 letters, lines
+  };
+  OpenPrinter();
+  files->printerReady = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    TextFile file;
+    ASSERT_EQ(RewriteText(file, "LIST.TXT"), kFileOk);
+    EXPECT_EQ(WriteTextLine(file, c.text), kFileOk);
+    EXPECT_EQ(WriteTextRaw(file, c.text), kFileOk);
+    ASSERT_EQ(CloseText(file), kFileOk);
+    EXPECT_EQ(ReadStationFile("LIST.TXT"), c.written + "\r\n" + c.written);
+
+    files->printed.clear();
+    EXPECT_EQ(PrinterWriteLine(c.text), kFileOk);
+    EXPECT_EQ(files->printed, c.written + "\r\n");
+  }
+}
+
 TEST_F(DosFiles, RewriteOnAFullDiskKeepsTheOldContent) {
   const std::string old = "old content\r\n";
   for (int64_t room : {0, 5, 5000}) {
