@@ -56,6 +56,9 @@ class AgwDevice : public SerialDevice,
         client_(*this, [this](const std::string& bytes) { WriteLocked(bytes); }) {
     SoftTncOptions options;
     options.callsign = myCall.empty() ? "NOCALL" : myCall;
+    // No flow control is needed on a line inside the program, and with XFLOW on the 0x11 and
+    // 0x13 of binary FTL0 data would be taken out of it.
+    options.softwareFlow = false;
     tnc_.station = this;
     tnc_.radio = this;
     ResetSoftTnc(tnc_, options);
