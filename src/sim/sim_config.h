@@ -49,8 +49,9 @@ struct SimPartialUpload {
 };
 
 // Faults on a fixed schedule. "pass" counts the links since the world started, from 1 at the
-// first carrier; pass 0 means every pass. Byte positions count the bytes delivered to the
-// station since the carrier of that pass came up.
+// first carrier; pass 0 means every pass. Byte positions count the bytes the line carried to
+// the station since the carrier of that pass came up (a lost byte counts: it was on the line),
+// from 0: a fault at position N acts after N bytes.
 struct SimCarrierLossFault {
   int pass = 1;
   uint64_t atByte = 0;  // the carrier drops right after this byte (0: as soon as it is up)
@@ -60,6 +61,11 @@ struct SimGarbageFault {
   uint64_t atByte = 0;  // the garbage follows this byte
   uint32_t count = 8;   // seeded random bytes
 };
+// The byte at this position is lost on the line, or reaches the station changed.
+struct SimByteFault {
+  int pass = 1;
+  uint64_t atByte = 0;
+};
 // A server error answer: off while code is 0.
 struct SimServerFault {
   int code = 0;
@@ -68,7 +74,14 @@ struct SimServerFault {
 
 struct SimFaults {
   std::vector<SimCarrierLossFault> carrierLoss;
-  std::vector<SimGarbageFault> garbage;
+  std::vector<SimGarbageFault> garbage;  // a count of 1 is one added byte
+  std::vector<SimByteFault> lostBytes;
+  std::vector<SimByteFault> garbledBytes;
+  // Seeded chances, for each byte the line carries to the station while the carrier is up,
+  // that it is lost, that it reaches the station changed, that a random byte follows it.
+  double lostByteRate = 0;
+  double garbledByteRate = 0;
+  double addedByteRate = 0;
   // A packet of this type (with these info bytes) right after the login response; -1: none.
   int unexpectedPacketType = -1;
   int unexpectedPacketPass = 0;
@@ -141,11 +154,15 @@ struct SimConfig {
   uint32_t idleTimeoutMs = 120000;    // the server drops a link that is quiet for this long
   uint32_t headersPerBlockMin = 2;
   uint32_t headersPerBlockMax = 5;
+  // Directory blocks end at seeded byte positions instead of after whole headers: a header may
+  // begin in one block and end in a later one, and a block may carry only the middle or the
+  // end of one.
+  bool splitHeadersAcrossBlocks = false;
   uint32_t directoryPacketMin = 1;  // info bytes of each directory data packet, seeded
   uint32_t directoryPacketMax = 256;
   uint32_t downloadPacketMin = 1;
   uint32_t downloadPacketMax = 256;
-  std::string stationCallsign;  // source of uploads without header when the TNC has no MYCALL
+  std::string stationCallsign;  // uploader of uploads when the TNC has no MYCALL
   std::vector<SimFile> files;
   std::vector<SimPartialUpload> partialUploads;
   uint32_t nextFileNumber = 0;  // 0: one above the highest number held

@@ -1,8 +1,9 @@
 // The serial line between the station and the TNC. Station bytes arrive one byte time after
 // the line is free; TNC bytes leave in order, one byte time apart, held while the station keeps
 // RTS down or has sent XOFF, and offered again when the station's ring refused them. The
-// carrier-up mark travels in the same queue, so the carrier rises only after what the TNC
-// printed before it has reached the station. Byte faults count the bytes delivered per pass.
+// carrier marks travel in the same queue, so the carrier rises or falls only after what the
+// TNC printed before it has reached the station. Byte faults (lost, garbled, added bytes, and the
+// carrier loss) count the bytes the line carried since the carrier of the pass came up.
 #include <algorithm>
 #include <vector>
 
@@ -21,23 +22,41 @@ bool Held(const SimWorld& world) {
   return (world.config.honourRts && rtsDown) || world.line.xoff || !world.line.stationListening;
 }
 
+// A seeded chance; no number is drawn for a rate of 0, so a world without rates keeps the
+// same garbage bytes.
+bool Chance(SimWorld& world, double rate) {
+  if (rate <= 0) return false;
+  return static_cast<double>(NextRandom(world.faultRandom) >> 11) * 0x1p-53 < rate;
+}
+
+bool PositionMatches(const std::vector<SimByteFault>& faults, const SimWorld& world) {
+  return std::any_of(faults.begin(), faults.end(), [&](const SimByteFault& fault) {
+    return FaultPassMatches(fault.pass, world) && fault.atByte == world.bytesSinceLinkUp;
+  });
+}
+
 void InsertGarbage(SimWorld& world, uint32_t count) {
   std::vector<StationOutItem> garbage(count);
   for (StationOutItem& item : garbage) {
     item.readyUs = world.nowUs;
     item.byte = static_cast<uint8_t>(RandomBetween(world.faultRandom, 0, 255));
     item.fromLink = true;
+    item.faultsDecided = true;  // noise is not lost or garbled again
   }
   world.line.out.insert(world.line.out.begin(), garbage.begin(), garbage.end());
+  world.stats.addedBytes += count;
 }
 
+// The faults that follow a byte the line carried while the carrier was up.
 void ApplyByteFaults(SimWorld& world) {
+  ++world.bytesSinceLinkUp;
   const SimFaults& faults = world.config.faults;
   for (const SimGarbageFault& fault : faults.garbage) {
     if (FaultPassMatches(fault.pass, world) && fault.atByte == world.bytesSinceLinkUp) {
       InsertGarbage(world, fault.count);
     }
   }
+  if (Chance(world, faults.addedByteRate)) InsertGarbage(world, 1);
   for (const SimCarrierLossFault& fault : faults.carrierLoss) {
     if (FaultPassMatches(fault.pass, world) && fault.atByte == world.bytesSinceLinkUp) {
       ++world.stats.linksLost;
@@ -45,6 +64,23 @@ void ApplyByteFaults(SimWorld& world) {
       return;
     }
   }
+}
+
+// Decides, once for each byte, whether the line loses it or changes it. True when it is lost.
+bool LoseOrGarble(SimWorld& world, StationOutItem& item) {
+  if (item.faultsDecided) return false;
+  item.faultsDecided = true;
+  if (!world.tnc.carrier) return false;
+  const SimFaults& faults = world.config.faults;
+  if (PositionMatches(faults.lostBytes, world) || Chance(world, faults.lostByteRate)) {
+    ++world.stats.lostBytes;
+    return true;
+  }
+  if (PositionMatches(faults.garbledBytes, world) || Chance(world, faults.garbledByteRate)) {
+    item.byte ^= static_cast<uint8_t>(RandomBetween(world.faultRandom, 1, 255));
+    ++world.stats.garbledBytes;
+  }
+  return false;
 }
 
 }  // namespace
@@ -79,6 +115,7 @@ uint64_t NextStationOutUs(const SimWorld& world) {
   const SimStationLine& line = world.line;
   if (line.out.empty()) return kSimNever;
   const StationOutItem& front = line.out.front();
+  if (front.kind == kOutCarrierDown) return std::max(front.readyUs, line.outFreeUs);
   if (front.kind == kOutCarrierUp) {
     return std::max(front.readyUs, line.outFreeUs + MsToUs(world.config.carrierAfterMessageMs));
   }
@@ -93,6 +130,17 @@ bool RunStationOut(SimWorld& world, SimDelivery& delivery) {
   if (line.out.front().kind == kOutCarrierUp) {
     line.out.pop_front();
     TncCarrierUp(world);
+    return true;
+  }
+  if (line.out.front().kind == kOutCarrierDown) {
+    line.out.pop_front();
+    line.dcd = false;
+    return true;
+  }
+  if (LoseOrGarble(world, line.out.front())) {
+    line.out.pop_front();
+    line.outFreeUs = world.nowUs;
+    ApplyByteFaults(world);
     return true;
   }
   line.deliveryPending = true;
@@ -114,10 +162,7 @@ void StationOutAnswered(SimWorld& world, bool accepted) {
   line.outFreeUs = world.nowUs;
   line.retryUs = 0;
   ++world.stats.bytesToStation;
-  if (world.tnc.carrier) {
-    ++world.bytesSinceLinkUp;
-    ApplyByteFaults(world);
-  }
+  if (world.tnc.carrier) ApplyByteFaults(world);
 }
 
 void EmitToStation(SimWorld& world, const std::string& bytes, bool fromLink) {
@@ -135,6 +180,27 @@ void EmitCarrierUp(SimWorld& world, uint64_t readyUs) {
   item.readyUs = readyUs;
   item.kind = kOutCarrierUp;
   world.line.out.push_back(item);
+}
+
+void EmitCarrierDown(SimWorld& world) {
+  // The carrier as it will stand once the queue has drained: only a carrier that is (or is
+  // about to be) up goes down.
+  bool up = world.line.dcd;
+  for (auto item = world.line.out.rbegin(); item != world.line.out.rend(); ++item) {
+    if (item->kind == kOutByte) continue;
+    up = item->kind == kOutCarrierUp;
+    break;
+  }
+  if (!up) return;
+  StationOutItem item;
+  item.readyUs = world.nowUs;
+  item.kind = kOutCarrierDown;
+  world.line.out.push_back(item);
+}
+
+bool ModemStatusReportDue(const SimWorld& world) {
+  return world.line.stationListening && !world.line.deliveryPending &&
+         SimModemStatus(world) != world.line.reportedStatus;
 }
 
 void DropLinkBytes(SimWorld& world) {

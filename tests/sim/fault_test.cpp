@@ -122,6 +122,114 @@ TEST(SimFaults, GarbageInjectedAtByteN) {
   EXPECT_NE(dirty.withCarrier.substr(11, 8), std::string(8, '\0'));
 }
 
+// Whether `small` is `large` with some of its bytes left out.
+bool Subsequence(const std::string& small, const std::string& large) {
+  size_t at = 0;
+  for (char c : large) {
+    if (at < small.size() && small[at] == c) ++at;
+  }
+  return at == small.size();
+}
+
+size_t DifferingBytes(const std::string& a, const std::string& b) {
+  size_t count = 0;
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) count += a[i] != b[i] ? 1 : 0;
+  return count;
+}
+
+TEST(SimFaults, ByteLostGarbledOrAddedAtItsPosition) {
+  const Session clean = DirectorySession(Base());
+  const std::string& c = clean.withCarrier;
+  ASSERT_GT(c.size(), 400u);
+  SimConfig lost = Base();
+  lost.faults.lostBytes = {{1, 300}};
+  const std::string l = DirectorySession(lost).withCarrier;
+  EXPECT_EQ(l, c.substr(0, 300) + c.substr(301));
+
+  // Two lost in a row: the first lost byte has its position, so the next one is at 301.
+  SimConfig twoLost = Base();
+  twoLost.faults.lostBytes = {{1, 300}, {1, 301}};
+  EXPECT_EQ(DirectorySession(twoLost).withCarrier, c.substr(0, 300) + c.substr(302));
+
+  SimConfig garbled = Base();
+  garbled.faults.garbledBytes = {{1, 300}};
+  const std::string g = DirectorySession(garbled).withCarrier;
+  ASSERT_EQ(g.size(), c.size());
+  EXPECT_NE(g[300], c[300]);
+  EXPECT_EQ(DifferingBytes(g, c), 1u);
+
+  SimConfig added = Base();
+  added.faults.garbage = {{1, 300, 1}};
+  const std::string a = DirectorySession(added).withCarrier;
+  ASSERT_EQ(a.size(), c.size() + 1);
+  EXPECT_EQ(a.substr(0, 300) + a.substr(301), c);
+
+  // A fault of another pass leaves this one alone.
+  SimConfig otherPass = Base();
+  otherPass.faults.lostBytes = {{2, 300}};
+  otherPass.faults.garbledBytes = {{2, 300}};
+  EXPECT_EQ(DirectorySession(otherPass).withCarrier, c);
+}
+
+// The bytes of a whole download as the line carries them to a scripted station.
+struct DownloadStream {
+  std::string withCarrier;
+  SimStats stats;
+};
+
+DownloadStream DownloadSession(const SimConfig& config) {
+  SimHarness sim(config);
+  sim.EnterCommandMode();
+  (void)sim.ConnectAndLogin();
+  sim.SendPacket(
+      8, LittleEndian(config.files[0].number, 4) + LittleEndian(0, 4) + std::string(1, '\0'));
+  sim.RunMs(30000);
+  DownloadStream stream;
+  for (const ReceivedByte& r : sim.received) {
+    if (r.carrier) stream.withCarrier += static_cast<char>(r.byte);
+  }
+  stream.stats = sim.World().stats;
+  return stream;
+}
+
+TEST(SimFaults, SeededByteRates) {
+  SimConfig base = Base();
+  for (int i = 0; i < 6000; ++i) base.files[0].body += static_cast<char>((i * 7919) >> 3);
+  const std::string clean = DownloadSession(base).withCarrier;
+  ASSERT_GT(clean.size(), 6000u);
+  // 1 % of some 6000 bytes: about 60 of each kind.
+  const auto plausible = [](uint64_t count) { return count >= 20 && count <= 150; };
+
+  SimConfig lost = base;
+  lost.faults.lostByteRate = 0.01;
+  const DownloadStream l = DownloadSession(lost);
+  EXPECT_TRUE(plausible(l.stats.lostBytes)) << l.stats.lostBytes;
+  EXPECT_EQ(l.withCarrier.size() + l.stats.lostBytes, clean.size());
+  EXPECT_TRUE(Subsequence(l.withCarrier, clean));
+  EXPECT_EQ(l.stats.garbledBytes + l.stats.addedBytes, 0u);
+
+  SimConfig garbled = base;
+  garbled.faults.garbledByteRate = 0.01;
+  const DownloadStream g = DownloadSession(garbled);
+  EXPECT_TRUE(plausible(g.stats.garbledBytes)) << g.stats.garbledBytes;
+  ASSERT_EQ(g.withCarrier.size(), clean.size());
+  EXPECT_EQ(DifferingBytes(g.withCarrier, clean), g.stats.garbledBytes);
+
+  SimConfig added = base;
+  added.faults.addedByteRate = 0.01;
+  const DownloadStream a = DownloadSession(added);
+  EXPECT_TRUE(plausible(a.stats.addedBytes)) << a.stats.addedBytes;
+  EXPECT_EQ(a.withCarrier.size(), clean.size() + a.stats.addedBytes);
+  EXPECT_TRUE(Subsequence(clean, a.withCarrier));
+
+  // The same seed gives the same faults.
+  SimConfig all = base;
+  all.faults.lostByteRate = all.faults.garbledByteRate = all.faults.addedByteRate = 0.01;
+  const std::string once = DownloadSession(all).withCarrier;
+  EXPECT_NE(once, clean);
+  EXPECT_EQ(DownloadSession(all).withCarrier, once);
+}
+
 TEST(SimFaults, UnexpectedPacketAfterTheLogin) {
   for (int type : {8, 20}) {
     SimConfig config = Base();

@@ -1,13 +1,17 @@
 // The simulated file server through the TNC on virtual time: login, select and directory,
 // download, upload.
 #include <gtest/gtest.h>
+#include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <set>
 
 #include "sim/demo_config.h"
 #include "sim/pacsat_header.h"
+#include "sim/upload_check.h"
 #include "sim_harness.h"
+#include "support/upload_file.h"
 
 namespace {
 
@@ -140,6 +144,40 @@ TEST(SimServer, DirectoryListsTheSelectionNewestFirstInSplitBlocks) {
   EXPECT_EQ(SelectCount(sim, SelectAll(ItemNumber(headers[0], kItemUploadTime) - 1)), 1u);
 }
 
+TEST(SimServer, HeadersSplitAcrossBlocksArriveWholeOverTheBlocks) {
+  SimConfig config = WithStore(60);
+  config.splitHeadersAcrossBlocks = true;
+  SimHarness sim(config);
+  sim.EnterCommandMode();
+  ASSERT_TRUE(sim.ConnectAndLogin());
+  ASSERT_EQ(SelectCount(sim, SelectAll(0)), 60u);
+  std::string all;
+  int cutInsideAHeader = 0;
+  int withoutAHeaderStart = 0;
+  for (int blocks = 0; blocks < 500; ++blocks) {
+    const Block block = DirectoryBlock(sim);
+    ASSERT_TRUE(block.ended);
+    if (block.bytes.empty()) break;  // the list is used up
+    all += block.bytes;
+    std::vector<std::string> whole;
+    if (!SplitHeaders(all, whole)) ++cutInsideAHeader;
+    if (block.bytes.find("ªU") == std::string::npos) ++withoutAHeaderStart;
+  }
+  std::vector<std::string> headers;
+  ASSERT_TRUE(SplitHeaders(all, headers));
+  ASSERT_EQ(headers.size(), 60u);
+  for (const std::string& header : headers) {
+    const SimFile* file = nullptr;
+    for (const SimFile& f : sim.World().store.files) {
+      if (f.number == ItemNumber(header, kItemFileNumber)) file = &f;
+    }
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(header, FileHeaderBytes(*file));
+  }
+  EXPECT_GT(cutInsideAHeader, 0);
+  EXPECT_GT(withoutAHeaderStart, 0) << "no block carried only part of a header";
+}
+
 TEST(SimServer, SelectionsCountWhatTheyShould) {
   SimHarness sim(WithStore(200));
   sim.EnterCommandMode();
@@ -218,23 +256,32 @@ TEST(SimServer, DownloadErrorsOfTheServer) {
   }
 }
 
-TEST(SimServer, NewUploadJoinsTheStoreAndTheDirectory) {
+// Sends `file` as a new upload; true when the server answered the data end.
+bool Upload(SimHarness& sim, const std::string& file, uint8_t answer) {
+  sim.SendPacket(3, LittleEndian(0, 4) + LittleEndian(static_cast<uint32_t>(file.size()), 4));
+  if (!sim.WaitForPacket(4, 10000)) return false;
+  for (size_t at = 0; at < file.size(); at += 128) sim.SendPacket(0, file.substr(at, 128));
+  sim.SendPacket(1, "");
+  return sim.WaitForPacket(answer, 10000);
+}
+
+TEST(SimServer, NewUploadJoinsTheStoreAsTheSatelliteKeepsIt) {
   SimHarness sim(WithStore(10));
   sim.EnterCommandMode();
-  sim.SendLine("mycall n0call");
+  sim.SendLine("mycall n0call-3");
   ASSERT_TRUE(sim.ConnectAndLogin());
   const uint32_t expected = sim.World().store.nextFileNumber;
   std::string body;
   for (int i = 0; i < 300; ++i) body += static_cast<char>(i * 7);
-  sim.SendPacket(3, LittleEndian(0, 4) + LittleEndian(300, 4));
+  const std::string sent = UploadFile(body, "Greetings");
+  const std::string sentHeader = sent.substr(0, sent.size() - body.size());
+  sim.SendPacket(3, LittleEndian(0, 4) + LittleEndian(static_cast<uint32_t>(sent.size()), 4));
   ASSERT_TRUE(sim.WaitForPacket(4, 10000));
   EXPECT_EQ(sim.packets.back().info, LittleEndian(expected, 4) + LittleEndian(0, 4));
-  sim.SendPacket(0, body.substr(0, 128));
-  sim.SendPacket(0, body.substr(128, 128));
-  sim.SendPacket(0, body.substr(256));
+  for (size_t at = 0; at < sent.size(); at += 128) sim.SendPacket(0, sent.substr(at, 128));
   sim.RunMs(200);
   ASSERT_EQ(sim.World().store.partialUploads.size(), 1u);
-  EXPECT_EQ(sim.World().store.partialUploads[0].bytes, body);
+  EXPECT_EQ(sim.World().store.partialUploads[0].bytes, sent);
   sim.SendPacket(1, "");
   ASSERT_TRUE(sim.WaitForPacket(6, 10000));
   EXPECT_EQ(sim.packets.back().info, "");
@@ -243,11 +290,12 @@ TEST(SimServer, NewUploadJoinsTheStoreAndTheDirectory) {
   const SimFile& stored = sim.World().store.files.back();
   EXPECT_EQ(stored.number, expected);
   EXPECT_EQ(stored.body, body);
-  EXPECT_EQ(stored.source, "N0CALL");
   EXPECT_EQ(stored.destination, "ALL");
-  EXPECT_FALSE(stored.title.empty());
+  EXPECT_EQ(stored.title, "Greetings");
+  EXPECT_GT(stored.uploadTime, static_cast<uint32_t>(kNow));
 
-  // The newest file now: a select for anything newer than the old newest lists it alone.
+  // The newest file now: a select for anything newer than the old newest lists it alone, with
+  // the items the server set.
   uint32_t newest = 0;
   for (size_t i = 0; i + 1 < sim.World().store.files.size(); ++i) {
     newest = std::max(newest, sim.World().store.files[i].uploadTime);
@@ -257,41 +305,48 @@ TEST(SimServer, NewUploadJoinsTheStoreAndTheDirectory) {
   std::vector<std::string> headers;
   ASSERT_TRUE(SplitHeaders(block.bytes, headers));
   ASSERT_EQ(headers.size(), 1u);
-  EXPECT_EQ(ItemNumber(headers[0], kItemFileNumber), expected);
-  EXPECT_EQ(ItemNumber(headers[0], kItemFileSize), headers[0].size() + 300);
+  const std::string& listed = headers[0];
+  EXPECT_EQ(listed.size(), sentHeader.size());
+  EXPECT_EQ(ItemNumber(listed, kItemFileNumber), expected);
+  EXPECT_EQ(ItemNumber(listed, kItemUploadTime), stored.uploadTime);
+  EXPECT_EQ(ItemData(listed, kItemUploader), "N0CALL");
+  EXPECT_EQ(ItemNumber(listed, kItemFileSize), sent.size());
+  EXPECT_EQ(ItemNumber(listed, kItemHeaderChecksum), HeaderChecksum(listed));
+  EXPECT_EQ(ItemData(listed, kItemTitle), "Greetings");
+
+  // Its download is that header and the body as sent.
+  const size_t from = sim.packets.size();
+  sim.SendPacket(8, LittleEndian(expected, 4) + LittleEndian(0, 4) + std::string(1, '\0'));
+  ASSERT_TRUE(sim.WaitForPacket(1));
+  EXPECT_EQ(DataOf(sim, from), listed + body);
 }
 
-TEST(SimServer, UploadWithItsOwnHeaderKeepsIt) {
+TEST(SimServer, UploadWhoseHeaderDoesNotHoldIsRefusedAtTheDataEnd) {
   SimHarness sim(WithStore(3));
   sim.EnterCommandMode();
   ASSERT_TRUE(sim.ConnectAndLogin());
-  SimFile mine;
-  mine.source = "N0CALL";
-  mine.destination = "W1AW";
-  mine.title = "Greetings";
-  mine.body = "Hello from the ground";
-  const std::string upload = EncodePacsatHeader(mine) + mine.body;
-  sim.SendPacket(3, LittleEndian(0, 4) + LittleEndian(static_cast<uint32_t>(upload.size()), 4));
-  ASSERT_TRUE(sim.WaitForPacket(4, 10000));
-  for (size_t at = 0; at < upload.size(); at += 128) sim.SendPacket(0, upload.substr(at, 128));
-  sim.SendPacket(1, "");
-  ASSERT_TRUE(sim.WaitForPacket(6, 10000));
-  const SimFile& stored = sim.World().store.files.back();
-  EXPECT_EQ(stored.destination, "W1AW");
-  EXPECT_EQ(stored.title, "Greetings");
-  EXPECT_EQ(stored.body, mine.body);
-  const std::string header = FileHeaderBytes(stored);
-  EXPECT_EQ(ItemNumber(header, kItemFileNumber), stored.number);
-  EXPECT_EQ(ItemNumber(header, kItemUploadTime), stored.uploadTime);
-  EXPECT_GT(stored.uploadTime, static_cast<uint32_t>(kNow));
+  std::string broken = UploadFile("body");
+  broken.back() = 'B';
+  const struct {
+    std::string file;
+    std::string code;
+  } cases[] = {{"Plain text, no header\r\n", "\x07"}, {broken, "\x10"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(Upload(sim, c.file, 7)) << c.file;
+    EXPECT_EQ(sim.packets.back().info, c.code);
+  }
+  EXPECT_TRUE(sim.World().store.partialUploads.empty());
+  EXPECT_EQ(sim.World().store.files.size(), 3u);
+  EXPECT_EQ(sim.World().stats.uploadsCompleted, 0u);
 }
 
 TEST(SimServer, UploadContinuesAfterALostLink) {
   SimHarness sim(WithStore(3));
   sim.EnterCommandMode();
   ASSERT_TRUE(sim.ConnectAndLogin());
-  const std::string body(300, 'u');
-  sim.SendPacket(3, LittleEndian(0, 4) + LittleEndian(300, 4));
+  const std::string body = UploadFile(std::string(300, 'u'));
+  const uint32_t size = static_cast<uint32_t>(body.size());
+  sim.SendPacket(3, LittleEndian(0, 4) + LittleEndian(size, 4));
   ASSERT_TRUE(sim.WaitForPacket(4, 10000));
   const uint32_t number = static_cast<uint32_t>(
       ItemNumber("\xAA\x55\x01" + std::string(1, '\0') + "\x04" + sim.packets.back().info, 1));
@@ -306,14 +361,14 @@ TEST(SimServer, UploadContinuesAfterALostLink) {
 
   sim.SendLine("connect PACSAT-12");
   ASSERT_TRUE(sim.WaitForPacket(2, 10000));
-  sim.SendPacket(3, LittleEndian(number, 4) + LittleEndian(300, 4));
+  sim.SendPacket(3, LittleEndian(number, 4) + LittleEndian(size, 4));
   ASSERT_TRUE(sim.WaitForPacket(4, 10000));
   EXPECT_EQ(sim.packets.back().info, LittleEndian(number, 4) + LittleEndian(200, 4));
-  sim.SendPacket(0, body.substr(200));
+  for (size_t at = 200; at < body.size(); at += 128) sim.SendPacket(0, body.substr(at, 128));
   sim.SendPacket(1, "");
   ASSERT_TRUE(sim.WaitForPacket(6, 10000));
   EXPECT_EQ(sim.World().store.files.back().number, number);
-  EXPECT_EQ(sim.World().store.files.back().body, body);
+  EXPECT_EQ(sim.World().store.files.back().body, std::string(300, 'u'));
 
   // Now complete: continuing it again is refused, as is a number the server never gave, and
   // a partial upload continued with another length.
@@ -323,7 +378,7 @@ TEST(SimServer, UploadContinuesAfterALostLink) {
   const struct {
     uint32_t number, length;
     std::string answer;
-  } cases[] = {{number, 300, "\x0C"}, {0x7777, 300, "\x02"}, {other, 51, "\x02"}};
+  } cases[] = {{number, size, "\x0C"}, {0x7777, size, "\x02"}, {other, 51, "\x02"}};
   for (const auto& c : cases) {
     sim.SendPacket(3, LittleEndian(c.number, 4) + LittleEndian(c.length, 4));
     ASSERT_TRUE(sim.WaitForPacket(5, 10000));
@@ -362,23 +417,94 @@ TEST(SimServer, IdleLinkIsDropped) {
   EXPECT_EQ(text.substr(text.size() - end.size()), end);
 }
 
+// The whole of a gzip member, inflated; false when it is not one.
+bool Gunzip(const std::string& packed, std::string& data) {
+  z_stream stream{};
+  if (inflateInit2(&stream, 15 + 16) != Z_OK) return false;
+  data.assign(1 << 20, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+  stream.avail_in = static_cast<uInt>(packed.size());
+  stream.next_out = reinterpret_cast<Bytef*>(data.data());
+  stream.avail_out = static_cast<uInt>(data.size());
+  const bool whole = inflate(&stream, Z_FINISH) == Z_STREAM_END && stream.avail_in == 0;
+  data.resize(stream.total_out);
+  inflateEnd(&stream);
+  return whole;
+}
+
+// The names of a PKZIP archive's members, each checked by reading it whole.
+std::vector<std::string> ZipMembers(const std::string& archive) {
+  std::vector<std::string> names;
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(archive.data(), archive.size(), 0, &error);
+  zip_t* zip = source == nullptr ? nullptr : zip_open_from_source(source, ZIP_RDONLY, &error);
+  if (zip == nullptr) {
+    if (source != nullptr) zip_source_free(source);
+    return names;
+  }
+  for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+    zip_stat_t stat;
+    zip_file_t* member = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
+    if (member == nullptr || zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &stat) != 0) {
+      continue;
+    }
+    std::string content(stat.size, '\0');
+    if (zip_fread(member, content.data(), stat.size) == static_cast<zip_int64_t>(stat.size)) {
+      names.push_back(stat.name);
+    }
+    zip_fclose(member);
+  }
+  zip_close(zip);
+  zip_error_fini(&error);
+  return names;
+}
+
 TEST(SimServer, DemoStoreIsBelievable) {
   const SimConfig demo = DemoSimConfig("n0call", "pacsat-12", kNow);
   EXPECT_EQ(demo.satelliteCallsign, "PACSAT-12");
   EXPECT_GE(demo.files.size(), 30u);
-  int toStation = 0, toAll = 0, big = 0, logs = 0;
+  int toStation = 0, toAll = 0, big = 0, logs = 0, gzipped = 0, gzippedToStation = 0, zips = 0;
   for (const SimFile& f : demo.files) {
+    SCOPED_TRACE(f.userFileName);
     toStation += f.destination == "N0CALL";
     toAll += f.destination.rfind("ALL", 0) == 0;
     big += f.body.size() > 100000;
     logs += f.shortHeader;
     EXPECT_LT(f.uploadTime, static_cast<uint32_t>(kNow));
     EXPECT_GT(f.uploadTime, static_cast<uint32_t>(kNow - 30 * 86400));
+    // Every file but the satellite's own logs (whose short header carries an upload time
+    // without the other items of a message) passes the check a server makes of an upload.
+    if (!f.shortHeader) {
+      EXPECT_EQ(CheckUploadedFile(FileContents(f)), 0);
+    }
+    if (f.compression == 3) {
+      std::string text;
+      EXPECT_TRUE(Gunzip(f.body, text));
+      EXPECT_GT(text.size(), f.body.size());
+      EXPECT_EQ(text.find('\0'), std::string::npos);
+      ++gzipped;
+      gzippedToStation += f.destination == "N0CALL";
+    }
+    if (f.compression == 2) {
+      EXPECT_EQ(ZipMembers(f.body),
+                (std::vector<std::string>{"README.TXT", "TLMDEC.BAS", "TLMDEC.DAT"}));
+      ++zips;
+    }
   }
   EXPECT_GE(toStation, 3);
   EXPECT_GE(toAll, 8);
   EXPECT_GE(big, 2);
   EXPECT_GE(logs, 3);
+  EXPECT_GE(gzipped, 2);
+  EXPECT_GE(gzippedToStation, 1);
+  EXPECT_EQ(zips, 1);
+  // The same every time: the demonstration is repeatable.
+  const SimConfig again = DemoSimConfig("n0call", "pacsat-12", kNow);
+  ASSERT_EQ(again.files.size(), demo.files.size());
+  for (size_t i = 0; i < demo.files.size(); ++i) {
+    EXPECT_TRUE(FileContents(again.files[i]) == FileContents(demo.files[i])) << i;
+  }
 }
 
 }  // namespace

@@ -20,11 +20,13 @@
 
 namespace {
 
-// What the device handed to the receive handler, with the carrier as it stood at each byte.
+// What the device handed to the receive handlers, with the carrier as the line changes placed
+// it at each byte.
 struct Station {
   std::mutex mutex;
   std::string bytes;
   std::string carrierAtByte;  // '1' or '0' per byte
+  bool carrier = false;
   SerialDevice* device = nullptr;
 };
 Station gStation;
@@ -32,8 +34,13 @@ Station gStation;
 bool Receive(uint8_t byte) {
   std::lock_guard<std::mutex> lock(gStation.mutex);
   gStation.bytes += static_cast<char>(byte);
-  gStation.carrierAtByte += (gStation.device->ModemStatus() & kMsrDcd) != 0 ? '1' : '0';
+  gStation.carrierAtByte += gStation.carrier ? '1' : '0';
   return true;
+}
+
+void ReceiveModemStatus(uint8_t status) {
+  std::lock_guard<std::mutex> lock(gStation.mutex);
+  gStation.carrier = (status & kMsrDcd) != 0;
 }
 
 std::string Received() {
@@ -133,11 +140,12 @@ class AgwDeviceTest : public ::testing::Test {
       std::lock_guard<std::mutex> lock(gStation.mutex);
       gStation.bytes.clear();
       gStation.carrierAtByte.clear();
+      gStation.carrier = false;
       gStation.device = device.get();
     }
     std::string reason;
     ASSERT_TRUE(device->Open(reason)) << reason;
-    device->StartReceiving(Receive);
+    device->StartReceiving(ReceiveHandlers{Receive, ReceiveModemStatus});
   }
   void Type(const std::string& text) {
     for (char c : text) device->Transmit(static_cast<uint8_t>(c));

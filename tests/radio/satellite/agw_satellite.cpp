@@ -39,15 +39,21 @@ uint64_t NowMs() {
                                    .count());
 }
 
-// What the simulator's TNC sends towards its station, with its carrier at each byte.
+// What the simulator's TNC sends towards its station while its carrier is up: the link's
+// bytes; its own text comes while the carrier is down.
 std::mutex gMutex;
 std::string gLinkBytes;
-SerialDevice* gSimulator = nullptr;
+bool gCarrier = false;
 
 bool FromSimulator(uint8_t byte) {
   std::lock_guard<std::mutex> lock(gMutex);
-  if ((gSimulator->ModemStatus() & kMsrDcd) != 0) gLinkBytes += static_cast<char>(byte);
+  if (gCarrier) gLinkBytes += static_cast<char>(byte);
   return true;
+}
+
+void SimulatorLines(uint8_t status) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  gCarrier = (status & kMsrDcd) != 0;
 }
 
 void Type(SerialDevice& simulator, const std::string& text) {
@@ -114,10 +120,9 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<SerialDevice> simulator =
       MakeRealTimeSimDevice(RadioSatelliteConfig(std::time(nullptr)));
-  gSimulator = simulator.get();
   std::string reason;
   if (!simulator->Open(reason)) return 1;
-  simulator->StartReceiving(FromSimulator);
+  simulator->StartReceiving(ReceiveHandlers{FromSimulator, SimulatorLines});
   simulator->SetModemControl(kMcrDtr | kMcrRts | kMcrOut2);
   CommandMode(*simulator);
   Type(*simulator, "conmode trans\r");
@@ -139,14 +144,15 @@ int main(int argc, char** argv) {
       if (!client.Received(std::string(buffer, static_cast<size_t>(got)))) break;
     }
     std::string bytes;
+    bool carrier;
     {
       std::lock_guard<std::mutex> lock(gMutex);
       bytes.swap(gLinkBytes);
+      carrier = gCarrier;
     }
     client.SetNow(NowMs());
     client.Send(bytes);  // nothing when empty: the quiet before a short frame goes on
     client.Tick();
-    const bool carrier = (simulator->ModemStatus() & kMsrDcd) != 0;
     if (carrierWasUp && !carrier && satellite.linkUp) {
       std::fprintf(stderr, "satellite: the server ended the link\n");
       satellite.linkUp = false;
