@@ -77,6 +77,9 @@ struct SimFaults {
   std::vector<SimGarbageFault> garbage;  // a count of 1 is one added byte
   std::vector<SimByteFault> lostBytes;
   std::vector<SimByteFault> garbledBytes;
+  // After this position the link falls silent (the satellite below the horizon) while the
+  // TNC keeps its carrier: its own text still comes, nothing from the satellite does.
+  std::vector<SimByteFault> silentLink;
   // Seeded chances, for each byte the line carries to the station while the carrier is up,
   // that it is lost, that it reaches the station changed, that a random byte follows it.
   double lostByteRate = 0;

@@ -66,6 +66,7 @@ struct SimStationLine {
   uint8_t modemControl = 0;
   bool xoff = false;
   bool breakOn = false;
+  bool linkSilent = false;  // the link brings nothing more until the next carrier
 };
 
 // The satellite's answers to the TNC's calls: busy answers and the "OPEN " announcements that

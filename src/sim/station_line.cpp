@@ -2,8 +2,9 @@
 // the line is free; TNC bytes leave in order, one byte time apart, held while the station keeps
 // RTS down or has sent XOFF, and offered again when the station's ring refused them. The
 // carrier-up mark travels in the same queue, so the carrier rises only after what the TNC
-// printed before it has reached the station. Byte faults (lost, garbled, added bytes, and the
-// carrier loss) count the bytes the line carried since the carrier of the pass came up.
+// printed before it has reached the station. Byte faults (lost, garbled, added bytes, a link
+// that falls silent, and the carrier loss) count the bytes the line carried since the carrier
+// of the pass came up.
 #include <algorithm>
 #include <vector>
 
@@ -57,6 +58,10 @@ void ApplyByteFaults(SimWorld& world) {
     }
   }
   if (Chance(world, faults.addedByteRate)) InsertGarbage(world, 1);
+  if (PositionMatches(faults.silentLink, world)) {
+    world.line.linkSilent = true;
+    DropLinkBytes(world);
+  }
   for (const SimCarrierLossFault& fault : faults.carrierLoss) {
     if (FaultPassMatches(fault.pass, world) && fault.atByte == world.bytesSinceLinkUp) {
       ++world.stats.linksLost;
@@ -128,6 +133,7 @@ bool RunStationOut(SimWorld& world, SimDelivery& delivery) {
   SimStationLine& line = world.line;
   if (line.out.front().kind == kOutCarrierUp) {
     line.out.pop_front();
+    line.linkSilent = false;
     TncCarrierUp(world);
     return true;
   }
@@ -160,6 +166,7 @@ void StationOutAnswered(SimWorld& world, bool accepted) {
 }
 
 void EmitToStation(SimWorld& world, const std::string& bytes, bool fromLink) {
+  if (fromLink && world.line.linkSilent) return;
   for (char c : bytes) {
     StationOutItem item;
     item.readyUs = world.nowUs;

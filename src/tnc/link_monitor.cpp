@@ -4,6 +4,7 @@
 #include "console/main_screen.h"
 #include "ftl0/packet.h"
 #include "ftl0/session.h"
+#include "ftl0/session_watchdog.h"
 #include "screen/console.h"
 #include "serial/serial_port.h"
 #include "shell/settings.h"
@@ -27,6 +28,7 @@ void CheckLink() {
     gSession.filesSelected = 0;
     gSession.downloadCommandSent = false;
     gSession.sessionEnding = false;
+    StartSessionWatchdog();
     gSession.connected = true;
     gLinkState.connectRequested = false;
     gLinkState.waitingForOpen = false;
@@ -47,6 +49,7 @@ void CheckLink() {
     ShowLinkField(kLinkStandby, kAttributeLink);
     SessionEndAlert();
   }
+  CheckSessionWatchdog();
 }
 
 void HandleReceivedByte() {
@@ -55,6 +58,7 @@ void HandleReceivedByte() {
   // Once the session is ending, what the link still brings (the rest of the server's
   // packets, the TNC's answers to the disconnect) is only shown.
   if (gSession.connected && !gSession.terminalMode && !gSession.sessionEnding) {
+    NoteServerHeard();
     ReceivePacketByte(byte);
     return;
   }
