@@ -141,6 +141,10 @@ struct SimConfig {
   uint32_t connectDelayMs = 1500;
   uint32_t connectFailMs = 8000;  // a connect to anyone but the satellite gives up after this
   uint32_t carrierAfterMessageMs = 10;
+  // Each change of the carrier, up and down, reaches the station's modem status a seeded time
+  // of up to this long after it happened, in order, as through a network serial server that
+  // polls the modem lines (ser2net looks once a second); 0: at once.
+  uint32_t carrierReportLagMs = 0;
   uint32_t disconnectDelayMs = 300;
   uint32_t linkLostNoticeMs = 100;
   uint32_t busyChancePercent = 0;  // besides busyConnects, seeded; never twice in a row

@@ -57,8 +57,8 @@ void ResetSimWorld(SimWorld& world, const SimConfig& config) {
 }
 
 uint64_t SimNextEventUs(const SimWorld& world) {
-  return std::min(
-      {NextStationInUs(world), NextTimerUs(world), NextRadioUs(world), NextStationOutUs(world)});
+  return std::min({NextStationInUs(world), NextTimerUs(world), NextRadioUs(world),
+                   NextStationOutUs(world), NextCarrierReportUs(world)});
 }
 
 SimDelivery SimRunUntil(SimWorld& world, uint64_t untilUs) {
@@ -69,10 +69,13 @@ SimDelivery SimRunUntil(SimWorld& world, uint64_t untilUs) {
     return delivery;
   }
   for (;;) {
+    FollowCarrier(world);
     const uint64_t next = SimNextEventUs(world);
     if (next > untilUs) break;
     world.nowUs = std::max(world.nowUs, next);
-    if (RunStationIn(world) || RunDueTimer(world) || RunRadio(world)) continue;
+    if (RunStationIn(world) || RunDueTimer(world) || RunRadio(world) || RunCarrierReport(world)) {
+      continue;
+    }
     if (RunStationOut(world, delivery)) {
       if (delivery.due) return delivery;
       continue;
@@ -85,6 +88,7 @@ SimDelivery SimRunUntil(SimWorld& world, uint64_t untilUs) {
 
 void SimDelivered(SimWorld& world, bool accepted) {
   StationOutAnswered(world, accepted);
+  FollowCarrier(world);
 }
 
 void SimStationTransmit(SimWorld& world, uint64_t atUs, uint8_t byte) {
@@ -129,7 +133,7 @@ void SimStationListening(SimWorld& world, bool listening) {
 uint8_t SimModemStatus(const SimWorld& world) {
   uint8_t status = kMsrDsr;
   if (!world.config.faults.ctsAbsent) status |= kMsrCts;
-  if (world.tnc.carrier != world.config.dcdInverted) status |= kMsrDcd;
+  if (CarrierShown(world) != world.config.dcdInverted) status |= kMsrDcd;
   return status;
 }
 

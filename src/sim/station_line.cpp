@@ -2,9 +2,10 @@
 // the line is free; TNC bytes leave in order, one byte time apart, held while the station keeps
 // RTS down or has sent XOFF, and offered again when the station's ring refused them. The
 // carrier-up mark travels in the same queue, so the carrier rises only after what the TNC
-// printed before it has reached the station. Byte faults (lost, garbled, added bytes, a link
-// that falls silent, and the carrier loss) count the bytes the line carried since the carrier
-// of the pass came up.
+// printed before it has reached the station, unless its changes are set to be reported late
+// (then each reaches the modem status up to the lag after it happened). Byte faults (lost, garbled,
+// added bytes, a link that falls silent, and the carrier loss) count the bytes the line carried
+// since the carrier of the pass came up.
 #include <algorithm>
 #include <vector>
 
@@ -199,4 +200,32 @@ void DropCarrierUps(SimWorld& world) {
 
 void ReleaseStationOutput(SimWorld& world) {
   world.line.outFreeUs = std::max(world.line.outFreeUs, world.nowUs);
+}
+
+void FollowCarrier(SimWorld& world) {
+  SimStationLine& line = world.line;
+  if (world.tnc.carrier == line.carrierFollowed) return;
+  line.carrierFollowed = world.tnc.carrier;
+  const uint32_t lagMs = world.config.carrierReportLagMs;
+  if (lagMs == 0) return;
+  uint64_t at = world.nowUs + MsToUs(RandomBetween(world.faultRandom, 0, lagMs));
+  if (!line.carrierReports.empty()) at = std::max(at, line.carrierReports.back().atUs);
+  line.carrierReports.push_back({at, world.tnc.carrier});
+}
+
+uint64_t NextCarrierReportUs(const SimWorld& world) {
+  const auto& reports = world.line.carrierReports;
+  return reports.empty() ? kSimNever : reports.front().atUs;
+}
+
+bool RunCarrierReport(SimWorld& world) {
+  auto& reports = world.line.carrierReports;
+  if (reports.empty() || reports.front().atUs > world.nowUs) return false;
+  world.line.carrierShown = reports.front().up;
+  reports.pop_front();
+  return true;
+}
+
+bool CarrierShown(const SimWorld& world) {
+  return world.config.carrierReportLagMs == 0 ? world.tnc.carrier : world.line.carrierShown;
 }
