@@ -51,12 +51,14 @@ void ResetSimWorld(SimWorld& world, const SimConfig& config) {
   world.store.nextFileNumber =
       config.nextFileNumber != 0 ? config.nextFileNumber : HighestFileNumber(config) + 1;
   ResetSimTnc(world);
+  world.line.reportedStatus = SimModemStatus(world);
   if (config.beaconIntervalMs > 0 && !config.beaconTexts.empty()) {
     ScheduleTimer(world, MsToUs(config.beaconIntervalMs), SimTimerKind::kBeacon, 0);
   }
 }
 
 uint64_t SimNextEventUs(const SimWorld& world) {
+  if (ModemStatusReportDue(world)) return world.nowUs;
   return std::min({NextStationInUs(world), NextTimerUs(world), NextRadioUs(world),
                    NextStationOutUs(world), NextCarrierReportUs(world)});
 }
@@ -70,6 +72,13 @@ SimDelivery SimRunUntil(SimWorld& world, uint64_t untilUs) {
   }
   for (;;) {
     FollowCarrier(world);
+    if (ModemStatusReportDue(world)) {
+      world.line.reportedStatus = SimModemStatus(world);
+      delivery.due = true;
+      delivery.isModemStatus = true;
+      delivery.byte = world.line.reportedStatus;
+      return delivery;
+    }
     const uint64_t next = SimNextEventUs(world);
     if (next > untilUs) break;
     world.nowUs = std::max(world.nowUs, next);
@@ -88,7 +97,6 @@ SimDelivery SimRunUntil(SimWorld& world, uint64_t untilUs) {
 
 void SimDelivered(SimWorld& world, bool accepted) {
   StationOutAnswered(world, accepted);
-  FollowCarrier(world);
 }
 
 void SimStationTransmit(SimWorld& world, uint64_t atUs, uint8_t byte) {

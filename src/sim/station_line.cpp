@@ -1,11 +1,11 @@
 // The serial line between the station and the TNC. Station bytes arrive one byte time after
 // the line is free; TNC bytes leave in order, one byte time apart, held while the station keeps
 // RTS down or has sent XOFF, and offered again when the station's ring refused them. The
-// carrier-up mark travels in the same queue, so the carrier rises only after what the TNC
-// printed before it has reached the station, unless its changes are set to be reported late
-// (then each reaches the modem status up to the lag after it happened). Byte faults (lost, garbled,
-// added bytes, a link that falls silent, and the carrier loss) count the bytes the line carried
-// since the carrier of the pass came up.
+// carrier marks travel in the same queue, so the carrier rises or falls only after what the
+// TNC printed before it has reached the station, unless its changes are set to be reported late
+// (then the station's modem status shows each up to the lag after it happened). Byte faults
+// (lost, garbled, added bytes, a link that falls silent, and the carrier loss) count the bytes
+// the line carried since the carrier of the pass came up.
 #include <algorithm>
 #include <vector>
 
@@ -121,6 +121,7 @@ uint64_t NextStationOutUs(const SimWorld& world) {
   const SimStationLine& line = world.line;
   if (line.out.empty()) return kSimNever;
   const StationOutItem& front = line.out.front();
+  if (front.kind == kOutCarrierDown) return std::max(front.readyUs, line.outFreeUs);
   if (front.kind == kOutCarrierUp) {
     return std::max(front.readyUs, line.outFreeUs + MsToUs(world.config.carrierAfterMessageMs));
   }
@@ -136,6 +137,11 @@ bool RunStationOut(SimWorld& world, SimDelivery& delivery) {
     line.out.pop_front();
     line.linkSilent = false;
     TncCarrierUp(world);
+    return true;
+  }
+  if (line.out.front().kind == kOutCarrierDown) {
+    line.out.pop_front();
+    line.dcd = false;
     return true;
   }
   if (LoseOrGarble(world, line.out.front())) {
@@ -184,6 +190,27 @@ void EmitCarrierUp(SimWorld& world, uint64_t readyUs) {
   world.line.out.push_back(item);
 }
 
+void EmitCarrierDown(SimWorld& world) {
+  // The carrier as it will stand once the queue has drained: only a carrier that is (or is
+  // about to be) up goes down.
+  bool up = world.line.dcd;
+  for (auto item = world.line.out.rbegin(); item != world.line.out.rend(); ++item) {
+    if (item->kind == kOutByte) continue;
+    up = item->kind == kOutCarrierUp;
+    break;
+  }
+  if (!up) return;
+  StationOutItem item;
+  item.readyUs = world.nowUs;
+  item.kind = kOutCarrierDown;
+  world.line.out.push_back(item);
+}
+
+bool ModemStatusReportDue(const SimWorld& world) {
+  return world.line.stationListening && !world.line.deliveryPending &&
+         SimModemStatus(world) != world.line.reportedStatus;
+}
+
 void DropLinkBytes(SimWorld& world) {
   auto& out = world.line.out;
   out.erase(std::remove_if(out.begin(), out.end(),
@@ -204,13 +231,13 @@ void ReleaseStationOutput(SimWorld& world) {
 
 void FollowCarrier(SimWorld& world) {
   SimStationLine& line = world.line;
-  if (world.tnc.carrier == line.carrierFollowed) return;
-  line.carrierFollowed = world.tnc.carrier;
+  if (line.dcd == line.carrierFollowed) return;
+  line.carrierFollowed = line.dcd;
   const uint32_t lagMs = world.config.carrierReportLagMs;
   if (lagMs == 0) return;
   uint64_t at = world.nowUs + MsToUs(RandomBetween(world.faultRandom, 0, lagMs));
   if (!line.carrierReports.empty()) at = std::max(at, line.carrierReports.back().atUs);
-  line.carrierReports.push_back({at, world.tnc.carrier});
+  line.carrierReports.push_back({at, line.dcd});
 }
 
 uint64_t NextCarrierReportUs(const SimWorld& world) {
@@ -227,5 +254,5 @@ bool RunCarrierReport(SimWorld& world) {
 }
 
 bool CarrierShown(const SimWorld& world) {
-  return world.config.carrierReportLagMs == 0 ? world.tnc.carrier : world.line.carrierShown;
+  return world.config.carrierReportLagMs == 0 ? world.line.dcd : world.line.carrierShown;
 }
