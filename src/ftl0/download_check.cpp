@@ -1,6 +1,7 @@
-// gDownloadCheck holds the head of the download's partial file while its header is awaited,
-// then the size the header gives. StartDownload resets it through BeginDownloadCheck; the data
-// handler feeds it; the data end handler asks for the verdict on the whole file.
+// gDownloadCheck follows the download's partial file: its head while the header is awaited,
+// then the size the header gives. StartDownload starts it through BeginDownloadCheck, the data
+// handler feeds it packet by packet, the data end handler asks for the verdict on the whole
+// file, and the link monitor has a failure's notice repeated once the link is down.
 #include "ftl0/download_check.h"
 
 #include <algorithm>
@@ -26,6 +27,13 @@ ShortString PartialName() {
 
 ShortString FileLabel() {
   return "0x" + HexText(static_cast<uint32_t>(gSession.transferFileNumber), false);
+}
+
+// Everything known of the partial file is forgotten; a notice not yet repeated stays.
+void ForgetFile() {
+  std::vector<std::string> notice = std::move(gDownloadCheck.notice);
+  gDownloadCheck = DownloadCheck{};
+  gDownloadCheck.notice = std::move(notice);
 }
 
 // Up to `limit` bytes of the named file from its start; false when it cannot be read.
@@ -68,27 +76,32 @@ ShortString KeepAside() {
   return kept;
 }
 
-void Tell(const std::string& what, const std::string& problem, const ShortString& kept,
-          const char* then) {
+// Tells the operator, one line for what failed, one for why, one for where its bytes are;
+// returns the lines.
+std::vector<std::string> Tell(const std::string& what, const std::string& problem,
+                              const ShortString& kept) {
+  const std::vector<std::string> lines = {
+      what, problem + ".",
+      kept.empty() ? "No free name to keep its bytes aside: " + PartialName() + " stays as it is."
+                   : "Its bytes are kept as " + kept + "; the next download fetches it afresh."};
   WriteLine();
-  WriteLine(what);
-  WriteLine(problem + ".");
-  WriteLine(kept.empty()
-                ? "No free name to keep its bytes aside: " + PartialName() + " stays as it is."
-                : "Its bytes are kept as " + kept + "; " + then);
+  for (const std::string& line : lines) WriteLine(line);
+  return lines;
 }
 
 // A wrong file in the middle of a session: nothing more of it is taken or answered.
 void Fail(const std::string& problem) {
   const ShortString kept = KeepAside();
-  Tell("Download of " + FileLabel() + " failed its check:", problem, kept,
-       "the next download fetches it afresh.");
+  std::vector<std::string> notice =
+      Tell("Download of " + FileLabel() + " failed its check:", problem, kept);
+  ForgetFile();
+  gDownloadCheck.notice = std::move(notice);
   EndSession();
 }
 
 // The check afresh from the partial file's start as it is on the disk.
 void ReadHead() {
-  ResetDownloadCheck();
+  ForgetFile();
   // Judged as a whole at the end when it cannot be read: new bytes alone would be taken for
   // the file's start.
   gDownloadCheck.headKnown = ReadFileStart(PartialName(), kHeadJudged, gDownloadCheck.head);
@@ -114,16 +127,15 @@ void ResetDownloadCheck() {
 }
 
 bool BeginDownloadCheck() {
-  ResetDownloadCheck();
+  ForgetFile();
   if (gSession.downloadOffset == 0) return true;
   ReadHead();
   if (!gDownloadCheck.headKnown) return true;
   const FileCheck check = JudgeHead(static_cast<uint64_t>(gSession.downloadOffset));
   if (check.verdict != FileVerdict::kWrong) return true;
   const ShortString kept = KeepAside();
-  Tell(PartialName() + " failed its check:", check.problem, kept,
-       "the next download fetches it afresh.");
-  ResetDownloadCheck();
+  (void)Tell(PartialName() + " failed its check:", check.problem, kept);
+  ForgetFile();
   return false;
 }
 
@@ -164,4 +176,11 @@ bool DownloadCompleteAndSound() {
   if (check.verdict == FileVerdict::kSound) return true;
   Fail(check.problem);
   return false;
+}
+
+void RepeatDownloadCheckNotice() {
+  if (gDownloadCheck.notice.empty()) return;
+  WriteLine();
+  for (const std::string& line : gDownloadCheck.notice) WriteLine(line);
+  gDownloadCheck.notice.clear();
 }

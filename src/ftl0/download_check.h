@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // What is known of the partial file so far. It follows the file packet by packet from the
 // size it was last judged at; a packet that does not continue from there (another download's
@@ -20,6 +21,9 @@ struct DownloadCheck {
   bool headKnown = true;     // false when the partial file's start could not be read
   bool headerSound = false;  // the whole header is here and holds
   uint32_t fileSize = 0;     // what the header gives, once sound
+  // What the operator was told of a failed check during a session: shown again when the link
+  // is down, since the server's bytes that still arrive are shown after it and scroll it away.
+  std::vector<std::string> notice;
 };
 
 extern DownloadCheck gDownloadCheck;
@@ -36,3 +40,5 @@ void ResetDownloadCheck();
 // At the data end, before the file is named complete: the whole partial file against its
 // header. False when it fails; the download has then been ended as described above.
 [[nodiscard]] bool DownloadCompleteAndSound();
+// The link is down: what a failed check told during the session, once more.
+void RepeatDownloadCheckNotice();

@@ -76,6 +76,11 @@ TEST_F(DownloadCheckTest, AHeaderShiftedByALostByteStopsThePassAtTheFirstPacket)
   EXPECT_EQ(ReadStationFile("1A2B.PDL"), "");
   EXPECT_FALSE(StationFileExists("1A2B.DL"));
   EXPECT_EQ(TakeTransmitted(), "");
+  // Told once more when the link is down, after whatever the link still brought.
+  ClearWindow();
+  DropCarrier();
+  EXPECT_TRUE(ScreenShows("Download of 0x001A2B failed its check:"));
+  EXPECT_TRUE(ScreenShows("Its bytes are kept as 1A2B.BAD; the next download fetches it afresh."));
 }
 
 TEST_F(DownloadCheckTest, AWrongPartialFileIsKeptAsideBeforeConnectingAndFetchedAfresh) {
