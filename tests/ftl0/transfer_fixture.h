@@ -92,11 +92,11 @@ class TransferFixture : public StationFixture {
     for (unsigned char byte : bytes) ReceivePacketByte(byte);
   }
   void RaiseCarrier() {
-    serial.modemStatus |= kMsrDcd;
+    serial.SetModemStatus(serial.ModemStatus() | kMsrDcd);
     CheckLink();
   }
   void DropCarrier() {
-    serial.modemStatus &= static_cast<uint8_t>(~kMsrDcd);
+    serial.SetModemStatus(serial.ModemStatus() & static_cast<uint8_t>(~kMsrDcd));
     CheckLink();
   }
   // A login response with time 0x5A9E6256 and flags 4, as a real server sends it.

@@ -23,8 +23,12 @@ void EndTerminal();
 std::unique_ptr<Process> MakeLinuxProcess(bool stationSignals = true);
 // For the subcommands: standard input is a terminal.
 bool StandardInputIsTerminal();
+// How the tty device reads its modem lines (TIOCM_* bits): TIOCMGET unless a test puts a stand-in
+// beside a pseudo-terminal, which has none. False when the line has no modem lines.
+using ModemLinesReader = bool (*)(int fd, int& lines);
 // A local serial device through termios.
-std::unique_ptr<SerialDevice> MakeTtyDevice(const std::string& path);
+std::unique_ptr<SerialDevice> MakeTtyDevice(const std::string& path,
+                                            ModemLinesReader readLines = nullptr);
 // A TNC behind an RFC 2217 server.
 std::unique_ptr<SerialDevice> MakeRfc2217Device(const std::string& host, int port);
 
