@@ -7,6 +7,7 @@
 #include "ftl0/download.h"
 
 #include "console/events.h"
+#include "ftl0/download_check.h"
 #include "ftl0/outgoing.h"
 #include "ftl0/packet.h"
 #include "ftl0/server_errors.h"
@@ -88,6 +89,10 @@ void StartDownload() {
     ShowEvent(kDiskNotReadyEvent);
     return;
   }
+  if (!BeginDownloadCheck()) {
+    gSession.downloadRequested = false;
+    return;
+  }
   SetTncMode(TncMode::kConnect);
 }
 
@@ -134,15 +139,16 @@ bool DownloadHeaderExpected(uint16_t type, int32_t length) {
 
 bool WriteDownloadDataBehind() {
   if (!TakingFileData()) return true;
-  size_t written = 0;
+  std::vector<uint8_t> written;
   if (WriteHeldDownloadData(written) != kFileOk) {
     ShowEvent(kDiskNotReadyEvent);
     CloseTransferFiles();
     EndSession();
     return false;
   }
-  if (written == 0) return true;
-  gSession.downloadOffset += static_cast<int32_t>(written);
+  if (written.empty()) return true;
+  gSession.downloadOffset += static_cast<int32_t>(written.size());
+  if (!DownloadStillSound(written.data(), written.size())) return false;
   GotoXY(kReceivedCountColumn, WhereY());
   WriteString(DecimalText(gSession.downloadOffset));
   return true;
@@ -162,6 +168,8 @@ void HandleDownloadDataEnd() {
   // Only the open partial file of this download may become the complete file: a data end
   // after ESC, a failed write or an error would otherwise name a shorter file complete.
   if (!TakingFileData()) return;
+  // A file that fails its header's check is never named complete nor acknowledged.
+  if (!DownloadCompleteAndSound()) return;
   CompleteDownloadFile(DownloadName(".DL"));
   WriteLine();
   WriteLine("Download sussesfull.");

@@ -77,13 +77,13 @@ void HoldDownloadData(const uint8_t* data, size_t length) {
   gTransferFiles.downloadHeld.assign(data, data + length);
 }
 
-int WriteHeldDownloadData(size_t& written) {
-  written = 0;
+int WriteHeldDownloadData(std::vector<uint8_t>& written) {
+  written.clear();
   std::vector<uint8_t> held;
   held.swap(gTransferFiles.downloadHeld);
   if (held.empty()) return kFileOk;
   int result = AppendDownloadData(held.data(), held.size());
-  if (result == kFileOk) written = held.size();
+  if (result == kFileOk) written.swap(held);
   return result;
 }
 

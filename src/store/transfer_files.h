@@ -47,8 +47,8 @@ void ResetTransferFiles();
 // Keeps one packet's bytes for the download file, in place of any kept before.
 void HoldDownloadData(const uint8_t* data, size_t length);
 // Appends the kept packet to the download file (AppendDownloadData) and forgets it; `written`
-// is its size on kFileOk, 0 otherwise. Nothing kept: kFileOk, 0 written.
-[[nodiscard]] int WriteHeldDownloadData(size_t& written);
+// holds its bytes on kFileOk, none otherwise. Nothing kept: kFileOk, nothing written.
+[[nodiscard]] int WriteHeldDownloadData(std::vector<uint8_t>& written);
 
 // Opens the named directory file for appending records, creating it when there is none.
 [[nodiscard]] int OpenDirectoryFile(const ShortString& name);

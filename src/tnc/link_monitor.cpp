@@ -2,6 +2,7 @@
 
 #include "console/events.h"
 #include "console/main_screen.h"
+#include "ftl0/download_check.h"
 #include "ftl0/packet.h"
 #include "ftl0/session.h"
 #include "ftl0/session_watchdog.h"
@@ -125,6 +126,7 @@ void CheckLink() {
     gSession.downloadRequested = false;
     gSession.uploadRequested = false;
     ShowLinkField(kLinkStandby, kAttributeLink);
+    RepeatDownloadCheckNotice();
     SessionEndAlert();
   }
   CheckSessionWatchdog();
