@@ -17,6 +17,7 @@
 #include "screen/windows.h"
 #include "serial/serial_port.h"
 #include "shell/dos.h"
+#include "shell/settings.h"
 #include "store/time_conv.h"
 #include "store/transfer_files.h"
 #include "tnc/link_monitor.h"
@@ -64,7 +65,12 @@ void ShowNothingToUpload() {
   ShowCursor();
 }
 
+// The upload's file under the server's number; a file the server never numbered (refused at
+// its command) keeps its own name: MSG.OUT becomes MSG.XUL, not a "0.XUL" shared by all.
 ShortString UploadName(const char* extension) {
+  if (gSession.transferFileNumber == 0) {
+    return UpperCase(BaseName(gSession.transferFileName)) + extension;
+  }
   return TransferFileName(gSession.transferFileNumber, extension);
 }
 
@@ -148,8 +154,11 @@ void PumpUploadData() {
     if (KeyPressed()) HandleCommandKey();
     CheckLink();
     // A link gone, or a session ended meanwhile (ESC, the watchdog): the upload stops here,
-    // without a data end and without a second disconnect.
-    if (!gSession.connected || gSession.sessionEnding) {
+    // without a data end and without a second disconnect. The pump reads no received bytes,
+    // so it also stops for a carrier that is going down behind bytes still in the ring: the
+    // link is gone, and whatever it sent now would reach the TNC's command interpreter.
+    if (!gSession.connected || gSession.sessionEnding ||
+        !CarrierDetectReceived(gSettings.connectedOnDcd)) {
       WriteLine();
       return;
     }

@@ -20,65 +20,16 @@
 
 #include "platform/linux/device_reader.h"
 #include "platform/linux/linux_platform.h"
+#include "platform/linux/tcp_connect.h"
 #include "platform/linux/telnet.h"
 
 namespace {
 
-constexpr int kConnectTimeoutMs = 5000;
 constexpr int kReconnectIntervalMs = 1000;
 // Modem state notifications asked for: DCD and CTS, and their change bits.
 constexpr uint8_t kModemStateMask = 0x99;
 // Until the server tells otherwise: no carrier, clear to send.
 constexpr uint8_t kInitialModemState = kMsrCts;
-
-// Connects to host:port, giving up when `stop` is raised; -1 with the reason when it cannot.
-int Connect(const std::string& host, int port, const StopSignal& stop, std::string& reason) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  int lookup = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
-  if (lookup != 0) {
-    reason = ::gai_strerror(lookup);
-    return -1;
-  }
-  reason = "Connection refused";
-  int connected = -1;
-  for (addrinfo* address = found; address != nullptr && connected < 0; address = address->ai_next) {
-    int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
-                      address->ai_protocol);
-    if (fd < 0) {
-      reason = std::strerror(errno);
-      continue;
-    }
-    int result = ::connect(fd, address->ai_addr, address->ai_addrlen);
-    if (result != 0 && errno == EINPROGRESS) {
-      pollfd fds[2] = {{fd, POLLOUT, 0}, {stop.Fd(), POLLIN, 0}};
-      int ready = ::poll(fds, 2, kConnectTimeoutMs);
-      int error = ETIMEDOUT;
-      if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
-        error = ECANCELED;
-      } else if (ready > 0) {
-        socklen_t size = sizeof error;
-        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size);
-      }
-      result = error == 0 ? 0 : -1;
-      errno = error;
-    }
-    if (result != 0) {
-      reason = std::strerror(errno);
-      ::close(fd);
-      continue;
-    }
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    connected = fd;
-  }
-  ::freeaddrinfo(found);
-  return connected;
-}
 
 std::string BigEndian32(uint32_t value) {
   return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
@@ -93,11 +44,11 @@ class Rfc2217Device : public SerialDevice {
 
   bool Open(std::string& reason) override {
     Close();
-    int fd = Connect(host_, port_, stop_, reason);
+    int fd = ConnectTcp(host_, port_, stop_, reason);
     if (fd < 0) return false;
     Attach(fd);
     open_ = true;
-    if (handler_ != nullptr) StartThread();
+    if (handlers_.byte != nullptr) StartThread();
     return true;
   }
 
@@ -148,10 +99,10 @@ class Rfc2217Device : public SerialDevice {
     SendLocked(telnet::DataByte(byte));
   }
 
-  void StartReceiving(ReceiveHandler handler) override {
+  void StartReceiving(const ReceiveHandlers& handlers) override {
     StopThread();
-    handler_ = handler;
-    if (open_ && handler_ != nullptr) StartThread();
+    handlers_ = handlers;
+    if (open_ && handlers_.byte != nullptr) StartThread();
   }
 
   std::string TakeNotice() override { return notices_.Take(); }
@@ -287,7 +238,8 @@ class Rfc2217Device : public SerialDevice {
     uint8_t command = static_cast<uint8_t>(event.payload[0]);
     if (command == telnet::kServerOffset + telnet::kNotifyModemState) {
       modemState_ = static_cast<uint8_t>(event.payload[1]) & 0xF0;
-      WakeMainThread();
+      // The notification arrives in band: it follows exactly the bytes before it.
+      DeliverModemStatus(handlers_, modemState_.load());
     }
   }
 
@@ -335,12 +287,12 @@ class Rfc2217Device : public SerialDevice {
           data[dataCount++] = event.byte;
           continue;
         }
-        if (!DeliverBytes(handler_, data, dataCount, stop_)) return;
+        if (!DeliverBytes(handlers_, data, dataCount, stop_)) return;
         dataCount = 0;
         if (event.kind == telnet::Event::kNegotiation) Negotiate(event.byte, event.option);
         if (event.kind == telnet::Event::kSubnegotiation) Subnegotiation(event);
       }
-      if (!DeliverBytes(handler_, data, dataCount, stop_)) return;
+      if (!DeliverBytes(handlers_, data, dataCount, stop_)) return;
     }
   }
 
@@ -352,12 +304,12 @@ class Rfc2217Device : public SerialDevice {
       modemState_ = kInitialModemState;
     }
     AddNotice("RFC 2217 server " + name_ + " lost (" + why + ")");
-    WakeMainThread();
+    DeliverModemStatus(handlers_, kInitialModemState);  // no carrier while away
   }
 
   void TryReconnect() {
     std::string reason;
-    int fd = Connect(host_, port_, stop_, reason);
+    int fd = ConnectTcp(host_, port_, stop_, reason);
     if (fd < 0) return;
     Attach(fd);
     AddNotice("RFC 2217 server " + name_ + " is back");
@@ -383,7 +335,7 @@ class Rfc2217Device : public SerialDevice {
 
   NoticeQueue notices_;
 
-  ReceiveHandler handler_ = nullptr;
+  ReceiveHandlers handlers_;
   StopSignal stop_;
   std::thread reader_;
 };
