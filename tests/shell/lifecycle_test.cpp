@@ -159,7 +159,9 @@ TEST_P(TerminationSignal, EndsInOrderOrAtOnceWithinTheLimit) {
                     sentBefore = serial.Transmitted().size();
                     signalledAt = lastSignalAt = clock.NowMs();
                     if (c.tnc == SignalledTnc::kSilent) serial.onTransmit = nullptr;
-                    if (c.tnc == SignalledTnc::kHoldsCts) serial.modemStatus &= ~kMsrCts;
+                    if (c.tnc == SignalledTnc::kHoldsCts) {
+                      serial.SetModemStatus(serial.ModemStatus() & static_cast<uint8_t>(~kMsrCts));
+                    }
                     process.terminationSignals = 1;
                   });
   if (c.secondSignal) {
