@@ -10,6 +10,7 @@ void ResetCommandKeys();
 // Busy: a link is up, terminal mode is on, or a connect is pending.
 bool ProgramBusy();
 void HandleCommandKey();
-// ESC: the request broken off, the transfer files closed, the link told to disconnect. Also the
-// first step of the end on SIGTERM and SIGHUP.
+// ESC: the open transfer file closed, the pending operation dropped when no link is up, the
+// link field back to STANDBY, and the TNC told to disconnect. Also the first step of the end
+// on SIGTERM and SIGHUP.
 void AbortAndDisconnect();
