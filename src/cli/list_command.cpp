@@ -15,9 +15,11 @@
 const char kListUsage[] =
     "usage: orblink list [--satellite CALL] [--to-me] [--bulletins] [--since YYYY-MM-DD]\n"
     "                    [--title WORD] [--tsv | --json]\n"
+    "\n"
     "Lists the local directory of the satellite named in ORBLINK.CNF (or CALL), oldest\n"
     "first (by size when ORBLINK.CNF sorts by size), with what this folder holds of each file:\n"
     "downloaded, partial (with the bytes so far) or queued.\n"
+    "\n"
     "  --satellite CALL  the directory of this satellite\n"
     "  --to-me           only files addressed to MYCALL\n"
     "  --bulletins       only bulletins (addressed to ALL...)\n"
@@ -35,16 +37,15 @@ constexpr OptionSpec kOptions[] = {
     {"title", "WORD"},     {"tsv", nullptr},   {"json", nullptr},
 };
 
+// YYYY-MM-DD, digits where the pattern has them.
 bool ParseDate(const std::string& text, int32_t& time) {
-  int year = 0, month = 0, day = 0;
-  char end = 0;
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-' ||
-      std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &end) != 3) {
-    return false;
-  }
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
   for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
     if (text[i] < '0' || text[i] > '9') return false;
   }
+  const int year = std::stoi(text.substr(0, 4));
+  const int month = std::stoi(text.substr(5, 2));
+  const int day = std::stoi(text.substr(8, 2));
   // The years a signed 32-bit time reaches in full.
   if (year < 1970 || year > 2037 || !DateExists(year, month, day)) return false;
   time = SecondsFromDate(year, month, day, 0, 0, 0);
