@@ -1,7 +1,8 @@
-// A station folder's whole cycle, the way a user runs it: a message made with `orblink
-// compose`, uploaded with F3 and taken by the server's check; the directory with F1; the file
-// queued with `orblink queue --mine` and downloaded with F2 on a later pass; `orblink show`
-// prints the body that was composed. The satellite keeps its files from pass to pass.
+// A station folder's cycle over several passes, as a user runs it between them: a message to
+// the station itself made with `orblink compose` and uploaded with F3; the directory with F1;
+// `orblink list` and `orblink queue --mine` between the passes; F2 on a later pass resumes
+// the queued file; `orblink show` prints the composed body with the items the server set.
+// The satellite keeps its files from pass to pass.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -49,7 +50,7 @@ class MessageCycle : public TransferScenario {
   }
 };
 
-TEST_F(MessageCycle, ComposedMessageGoesUpComesBackAndShowsItsBody) {
+TEST_F(MessageCycle, MessageToThisStationIsQueuedWithMineAndDownloadedOnALaterPass) {
   WriteConfiguration();
   // The directory asks for files uploaded after this: a day before the pass.
   char stamp[16];
