@@ -35,13 +35,6 @@ namespace {
 // so the program sleeps while nothing happens and still sees a carrier change at once.
 constexpr uint32_t kIdleWaitMs = 100;
 
-void WriteHighlighted(const ShortString& text) {
-  SaveAttribute();
-  gConsole.attribute = 0x0F;
-  WriteLine(text);
-  RestoreAttribute();
-}
-
 // SIGTERM and SIGHUP: the transfer files keep all they hold, the terminal is restored.
 void TerminateSafely() {
   CloseTransferFiles();
