@@ -65,7 +65,12 @@ void ShowNothingToUpload() {
   ShowCursor();
 }
 
+// The upload's file under the server's number; a file the server never numbered (refused at
+// its command) keeps its own name: MSG.OUT becomes MSG.XUL, not a "0.XUL" shared by all.
 ShortString UploadName(const char* extension) {
+  if (gSession.transferFileNumber == 0) {
+    return UpperCase(BaseName(gSession.transferFileName)) + extension;
+  }
   return TransferFileName(gSession.transferFileNumber, extension);
 }
 

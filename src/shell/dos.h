@@ -111,6 +111,12 @@ int CloseByteFile(ByteFile& file);
 [[nodiscard]] int RenameFile(const std::string& from, const std::string& to);
 [[nodiscard]] int EraseFile(const std::string& name);
 
+// Why the last file operation failed, in the system's words and with the file's name
+// ("1A2B.PDL: No space left on device"); empty when it succeeded or no reason is known. The
+// disk message shows it on the line below its own text.
+const std::string& LastFileFailure();
+void ResetFileFailure();
+
 // Directory search: regular files whose names match `pattern` ("*" stands for any run of
 // characters, letter case ignored), in the order of their upper-cased names. Names beginning
 // with "." are never found.

@@ -33,6 +33,9 @@ int PrinterWriteLine(const ShortString& text) {
     if (gPrinter == Files::kNoHandle) return kDriveNotReady;
   }
   std::string line = VisibleText(text) + "\r\n";
-  return gPlatform.files->Write(gPrinter, reinterpret_cast<const uint8_t*>(line.data()),
-                                line.size());
+  int result =
+      gPlatform.files->Write(gPrinter, reinterpret_cast<const uint8_t*>(line.data()), line.size());
+  // The printer has a message of its own; its reason is not the disk's.
+  (void)gPlatform.files->TakeFailureReason();
+  return result;
 }

@@ -52,6 +52,7 @@ void ResetProgramState() {
   ResetPacketReceiver();
   ResetCommandKeys();
   ResetTransferFiles();
+  ResetFileFailure();
   ResetHeaderDecoder();
   ResetRequestStamps();
   ResetDirectoryRequest();

@@ -126,6 +126,7 @@ struct SimServer {
   bool selected = false;
   std::vector<uint32_t> selectList;  // newest first
   size_t selectPosition = 0;
+  std::string headerBytesLeft;  // of headers split across blocks, for the next block
   bool downloadAwaitingAck = false;
   uint32_t downloadNumber = 0;
   bool uploadActive = false;

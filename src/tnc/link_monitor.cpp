@@ -23,7 +23,7 @@ void CheckLink() {
     // In terminal mode the operator talks to the TNC directly; the link is not tracked.
     if (gSession.terminalMode) return;
     ResetPacketReceiver();
-    HeadersStarted = 0;
+    ResetHeaderCounts();
     gSession.filesSelected = 0;
     gSession.downloadCommandSent = false;
     gSession.sessionEnding = false;

@@ -128,9 +128,11 @@ TEST_F(UploadScenario, PlainTextIsRefusedForWantOfAHeaderAndSetAside) {
 class ServerAnswer : public UploadScenario,
                      public ::testing::WithParamInterface<std::tuple<bool, int, const char*>> {};
 
-TEST_P(ServerAnswer, SetsTheFileAsideAsXul) {
+TEST_P(ServerAnswer, SetsTheFileAsideAsXulKeepingAnOlderOne) {
   auto [refusal, code, shown] = GetParam();
   WriteStationFile("2C1.PUL", message);
+  WriteStationFile("2C1.XUL", "an earlier refusal of 2C1");
+  WriteStationFile("2C1.BAK", "a backup from before");
   SimPartialUpload partial;
   partial.number = 0x2C1;
   partial.length = static_cast<uint32_t>(message.size());
@@ -146,6 +148,8 @@ TEST_P(ServerAnswer, SetsTheFileAsideAsXul) {
   EXPECT_TRUE(AnyIdleScreenShows(shown));
   EXPECT_FALSE(StationFileExists("2C1.PUL"));
   EXPECT_TRUE(ReadStationFile("2C1.XUL") == message);
+  EXPECT_EQ(ReadStationFile("2C1.BAK"), "an earlier refusal of 2C1");
+  EXPECT_EQ(ReadStationFile("2C1.B01"), "a backup from before");
   EXPECT_EQ(ServerFile(0x2C1), nullptr);
 }
 
@@ -153,5 +157,27 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, ServerAnswer,
     ::testing::Values(std::make_tuple(true, 8, "Upload Reject: <ER_POORLY_FORMED_SEL>"),
                       std::make_tuple(false, 16, "Upload Error <ER_BODY_CHECK>")));
+
+// New files refused at their command: the server never numbered them, so each keeps its own
+// name, and a name used again moves the earlier refusal aside instead of erasing it.
+TEST_F(UploadScenario, RefusalsInARowKeepEveryFile) {
+  sim.faults.uploadRefusal = {9, 0};
+  const std::string contents[] = {"first message", "second message", "third message"};
+  int idle = 0;
+  PressEachPass(
+      keys::kF3, 3, [] { return false; },
+      [this, &idle, &contents] {
+        if (idle < 3) WriteStationFile("MSG.OUT", contents[idle]);
+        ++idle;
+      });
+  RunStation();
+  ASSERT_TRUE(failure.empty());
+  EXPECT_TRUE(AnyIdleScreenShows("Upload Reject: <ER_ALREADY_LOCKED>"));
+  EXPECT_FALSE(StationFileExists("MSG.OUT"));
+  EXPECT_FALSE(StationFileExists("0.XUL"));
+  EXPECT_EQ(ReadStationFile("MSG.XUL"), contents[2]);
+  EXPECT_EQ(ReadStationFile("MSG.BAK"), contents[1]);
+  EXPECT_EQ(ReadStationFile("MSG.B01"), contents[0]);
+}
 
 }  // namespace

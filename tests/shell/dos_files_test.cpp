@@ -147,6 +147,37 @@ TEST_F(DosFiles, TextFilesAndThePrinterGetNoControlCharacters) {
   }
 }
 
+// The reason the disk message shows is that of the last file operation: kept while a failed
+// file goes on failing (the written part of a text file is a temporary file until its close),
+// forgotten by the next operation that works.
+TEST_F(DosFiles, LastFileFailureIsTheReasonOfTheLastOperation) {
+  const std::string full = "1A2B.PDL: No space left on device";
+  ByteFile partial;
+  ASSERT_EQ(OpenOrCreateByteFile(partial, "1A2B.PDL"), kFileOk);
+  EXPECT_EQ(LastFileFailure(), "") << "a new file is made, not missed";
+  files->freeBytes = 2;
+  for (char c : std::string("abcd"))
+    ASSERT_EQ(WriteFileByte(partial, static_cast<uint8_t>(c)), kFileOk);
+  EXPECT_EQ(FlushByteFile(partial), kDiskWriteError);
+  EXPECT_EQ(LastFileFailure(), full);
+  files->freeBytes = -1;
+  EXPECT_EQ(CloseByteFile(partial), kFileOk);
+  EXPECT_EQ(LastFileFailure(), "");
+
+  TextFile list;
+  ASSERT_EQ(RewriteText(list, "LIST.TXT"), kFileOk);
+  files->freeBytes = 0;
+  for (int i = 0; i < 1000; ++i) (void)WriteTextLine(list, "a listing line of some length");
+  EXPECT_EQ(LastFileFailure(), ".LIST.TXT.NEW: No space left on device");
+  EXPECT_EQ(CloseText(list), kDiskWriteError);
+  EXPECT_EQ(LastFileFailure(), ".LIST.TXT.NEW: No space left on device")
+      << "the failure of the writes stays the reason of the close";
+  files->freeBytes = -1;
+
+  EXPECT_EQ(RenameFile("NONE.PDL", "NONE.DL"), kFileNotFound);
+  EXPECT_EQ(LastFileFailure(), "NONE.PDL: No such file or directory");
+}
+
 TEST_F(DosFiles, RewriteOnAFullDiskKeepsTheOldContent) {
   const std::string old = "old content\r\n";
   for (int64_t room : {0, 5, 5000}) {

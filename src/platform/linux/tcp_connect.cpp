@@ -12,7 +12,9 @@
 #include <cstring>
 
 namespace {
+
 constexpr int kConnectTimeoutMs = 5000;
+
 }  // namespace
 
 int ConnectTcp(const std::string& host, int port, const StopSignal& stop, std::string& reason) {
