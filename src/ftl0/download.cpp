@@ -1,13 +1,16 @@
 // The download's state lives in gSession (downloadRequested, downloadFileNumber,
 // transferFileNumber, downloadOffset, transferFileName) and in the open download file of
 // gTransferFiles. downloadOffset counts only bytes that are in the partial file, so the file
-// is always an exact prefix of the satellite's file and the next pass resumes at its size.
+// is always an exact prefix of the satellite's file and the next pass resumes at its size. A
+// data packet waits in gTransferFiles until the packet after it has come whole.
 // Once the download file is closed (ESC, carrier lost, a failed write, completion, a server
 // error) nothing more of this download is written or renamed into place.
 #include "ftl0/download.h"
 
 #include "console/events.h"
+#include "ftl0/download_check.h"
 #include "ftl0/outgoing.h"
+#include "ftl0/packet.h"
 #include "ftl0/server_errors.h"
 #include "ftl0/session.h"
 #include "screen/console.h"
@@ -87,6 +90,10 @@ void StartDownload() {
     ShowEvent(kDiskNotReadyEvent);
     return;
   }
+  if (!BeginDownloadCheck()) {
+    gSession.downloadRequested = false;
+    return;
+  }
   SetTncMode(TncMode::kConnect);
 }
 
@@ -104,25 +111,69 @@ namespace {
 bool TakingFileData() {
   return gTransferFiles.downloadOpen && gSession.downloadCommandSent;
 }
+
+constexpr int32_t kSomeData = -1;        // a data packet: any length from 1 on
+constexpr int32_t kNotInADownload = -2;  // a packet the server does not send in a download
+
+// The info length of each packet the server may send in a download.
+int32_t ExpectedLength(uint16_t type) {
+  using namespace packet_type;
+  switch (type) {
+    case kData:
+      return kSomeData;
+    case kDataEnd:
+    case kDownloadAborted:
+    case kDownloadCompleted:
+      return 0;
+    case kLoginResponse:
+      return 5;
+    case kDownloadError:
+      return 1;
+    default:
+      return kNotInADownload;
+  }
+}
 }  // namespace
 
-void HandleDownloadData(const uint8_t* info, int32_t length) {
-  if (!TakingFileData()) return;
-  if (AppendDownloadData(info, static_cast<size_t>(length)) != kFileOk) {
+bool DownloadHeaderExpected(uint16_t type, int32_t length) {
+  if (!TakingFileData()) return true;
+  int32_t expected = ExpectedLength(type);
+  return expected == kSomeData ? length > 0 : expected == length;
+}
+
+bool WriteDownloadDataBehind() {
+  if (!TakingFileData()) return true;
+  std::vector<uint8_t> written;
+  if (WriteHeldDownloadData(written) != kFileOk) {
     ShowEvent(kDiskNotReadyEvent);
     CloseTransferFiles();
     EndSession();
-    return;
+    return false;
   }
-  gSession.downloadOffset += length;
+  if (written.empty()) return true;
+  gSession.downloadOffset += static_cast<int32_t>(written.size());
+  if (!DownloadStillSound(written.data(), written.size())) return false;
   GotoXY(kReceivedCountColumn, WhereY());
   WriteString(DecimalText(gSession.downloadOffset));
+  return true;
+}
+
+void DropDownloadDataBehind() {
+  gTransferFiles.downloadHeld.clear();
+}
+
+void HandleDownloadData(const uint8_t* info, int32_t length) {
+  if (!TakingFileData()) return;
+  // The packet before this one was written when this one arrived whole.
+  HoldDownloadData(info, static_cast<size_t>(length));
 }
 
 void HandleDownloadDataEnd() {
   // Only the open partial file of this download may become the complete file: a data end
   // after ESC, a failed write or an error would otherwise name a shorter file complete.
   if (!TakingFileData()) return;
+  // A file that fails its header's check is never named complete nor acknowledged.
+  if (!DownloadCompleteAndSound()) return;
   CompleteDownloadFile(DownloadName(".DL"));
   WriteLine();
   WriteLine("Download sussesfull.");
