@@ -36,13 +36,6 @@ namespace {
 // so the program sleeps while nothing happens and still sees a carrier change at once.
 constexpr uint32_t kIdleWaitMs = 100;
 
-void WriteHighlighted(const ShortString& text) {
-  SaveAttribute();
-  gConsole.attribute = 0x0F;
-  WriteLine(text);
-  RestoreAttribute();
-}
-
 // How long the end on a signal waits for the link to go down after the disconnect.
 constexpr uint64_t kLinkDownWaitMs = 4000;
 
