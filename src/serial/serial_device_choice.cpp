@@ -1,11 +1,14 @@
 #include "serial/serial_device_choice.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/linux/linux_platform.h"
 #include "screen/text.h"
 #include "shell/settings.h"
+#include "sim/sim_config.h"
 #include "sim/sim_device.h"
+#include "sim/sim_options.h"
 
 namespace {
 
@@ -42,9 +45,14 @@ DeviceChoice ChooseDevice(const std::string& serialDevice, uint16_t portAddress)
     choice.name = serialDevice;
     return choice;
   }
-  if (UpperCase(serialDevice) == "SIM") {
-    choice.kind = DeviceKind::kSimulator;
-    choice.name = "SIM";
+  const std::string kSimulator = "SIM";
+  if (UpperCase(serialDevice) == kSimulator ||
+      UpperCase(serialDevice.substr(0, kSimulator.size() + 1)) == kSimulator + ":") {
+    choice.options = serialDevice.substr(std::min(serialDevice.size(), kSimulator.size() + 1));
+    SimConfig checked;
+    choice.kind = ApplySimOptions(choice.options, checked, choice.problem) ? DeviceKind::kSimulator
+                                                                           : DeviceKind::kNone;
+    choice.name = serialDevice;
     return choice;
   }
   if (LowerCase(serialDevice.substr(0, kScheme.size())) == kScheme) {
@@ -83,11 +91,16 @@ SerialDevice* ChooseSerialDevice(std::string& name, std::string& reason) {
       gChosenDevice = MakeRfc2217Device(choice.host, choice.port);
       break;
     case DeviceKind::kSimulator:
-      gChosenDevice = MakeStationSimulator(gSettings.myCallsign, gSettings.satelliteCallsign);
+      gChosenDevice = MakeStationSimulator(gSettings.myCallsign, gSettings.satelliteCallsign,
+                                           choice.options, reason);
       break;
     case DeviceKind::kNone:
-      reason = choice.name == gSettings.serialDevice ? "not of the form rfc2217://HOST:PORT"
-                                                     : "no serial port at this address";
+      if (!choice.problem.empty()) {
+        reason = choice.problem;
+      } else {
+        reason = choice.name == gSettings.serialDevice ? "not of the form rfc2217://HOST:PORT"
+                                                       : "no serial port at this address";
+      }
       gChosenDevice.reset();
       break;
   }

@@ -13,11 +13,14 @@ struct DeviceChoice {
   std::string path;  // tty path
   std::string host;  // rfc2217
   int port = 0;
+  std::string options;         // simulator: the text after "SIM:"
   std::string name;            // for messages
   bool byPortAddress = false;  // the value names no device: the port address chose
+  std::string problem;         // why the device the value names cannot be made
 };
 
-// A value beginning with "/" is a tty path, "SIM" in any letter case the simulator,
+// A value beginning with "/" is a tty path, "SIM" in any letter case the simulator (or
+// "SIM:" with its options, sim_options.h; a bad option gives kNone and the problem),
 // "rfc2217://HOST:PORT" a network TNC; anything else leaves the port address in charge:
 // 0x3F8 /dev/ttyS0, 0x2F8 /dev/ttyS1, 0x3E8 /dev/ttyS2, 0x2E8 /dev/ttyS3.
 DeviceChoice ChooseDevice(const std::string& serialDevice, uint16_t portAddress);
