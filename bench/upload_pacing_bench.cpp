@@ -41,7 +41,7 @@ class QuietTerminal : public Terminal {
  public:
   bool KeyReady() override { return false; }
   KeyCode ReadKey() override { return 27; }
-  void Refresh(bool) override {}
+  int Refresh(bool) override { return -1; }
   void Bell() override {}
   int VideoMode() override { return 3; }
   void Suspend() override {}

@@ -39,6 +39,8 @@ void AbortAndDisconnect() {
   ShowLinkField(kLinkStandby, kAttributeLink);
   gLinkState.connectRequested = false;
   gLinkState.waitingForOpen = false;
+  // The operator's ESC always reaches the TNC, even when the session is already ending.
+  gSession.sessionEnding = true;
   SetTncMode(TncMode::kDisconnect);
 }
 

@@ -4,6 +4,7 @@
 #include "ftl0/session.h"
 #include "screen/console.h"
 #include "screen/windows.h"
+#include "shell/dos.h"
 
 namespace {
 
@@ -43,6 +44,13 @@ void WriteInitiatingDownload(const ShortString& fileNumber) {
   GotoXY(kReceivedCountColumn, WhereY());
 }
 
+// A full disk and a read-only folder have the same message; the system's reason, when the
+// failed file operation gave one, goes on the line below it.
+void WriteDiskNotReady(const ShortString&) {
+  WriteLine("Disk drive is not ready.");
+  if (!LastFileFailure().empty()) WriteLine(LastFileFailure());
+}
+
 const Event kEvents[] = {
     {kLoggedInEvent, WriteLoggedIn},
     {kRequestingDirectoryEvent, [](const ShortString&) { WriteLine("Requesting directory."); }},
@@ -58,8 +66,9 @@ const Event kEvents[] = {
     {kNothingToUploadEvent,
      [](const ShortString&) { WriteLine("No <xxxxxx.out> files to upload. "); }},
     {kSatellitePromptEvent, [](const ShortString&) { WriteAt(2, 2, "Satellite? (CR to Quit): "); }},
-    {kPrinterNotReadyEvent, [](const ShortString&) { WriteString("Printer Not Ready"); }},
-    {kDiskNotReadyEvent, [](const ShortString&) { WriteLine("Disk drive is not ready."); }},
+    // Ends its line, so the listing line after it starts a row of its own.
+    {kPrinterNotReadyEvent, [](const ShortString&) { WriteLine("Printer Not Ready"); }},
+    {kDiskNotReadyEvent, WriteDiskNotReady},
 };
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "screen/keys.h"
 #include "screen/windows.h"
 #include "shell/dos.h"
+#include "store/station_files.h"
+#include "store/transfer_files.h"
 
 ScrollbackReview gReview;
 
@@ -45,14 +47,31 @@ void ShowNextPage() {
   Show(requested);
 }
 
+// The listing never replaces a file of the station's own; another file of that name is
+// replaced only when the operator says so.
+bool MayWriteListing(const ShortString& name) {
+  if (IsStationFile(name)) {
+    WriteAt(2, 3, "*** " + name + " is a station file: not written ***");
+    Delay(kFailureShowMs);
+    return false;
+  }
+  if (!FileExists(name)) return true;
+  WriteAt(2, 3, name + " exists. Replace it? (Y/N): ");
+  ShowCursor();
+  KeyCode answer = GetKey();
+  HideCursor();
+  return answer == 'Y' || answer == 'y';
+}
+
 void SaveScreenDialog() {
   ShowCursor();
   OpenModeWindow(" Save Screen mode ");
   WriteAt(2, 2, "Enter Filename (CR to quit): ");
   ShortString name = RemoveSpaces(ReadLine(kFileNameMax));
   HideCursor();
-  if (!name.empty() && !SaveScrollback(name)) {
+  if (!name.empty() && MayWriteListing(name) && !SaveScrollback(name)) {
     WriteAt(2, 3, "*** " + name + " not written ***");
+    ClearToEndOfLine();
     Delay(kFailureShowMs);
   }
   CloseModeWindow();

@@ -69,7 +69,7 @@ void CompleteDirectoryList() {
     // same answer for as long as the link lasts, so the session ends here.
     HeadersStarted = 0;
     WriteLine("No directory headers received.");
-    SetTncMode(TncMode::kDisconnect);
+    EndSession();
     WriteRequestStamp();
     return;
   }
@@ -144,7 +144,7 @@ void SendSelectCommand() {
   if (!BuildSelectionExpression(CurrentSelectionKind(), RequestStamp, PatternText(), expression)) {
     // The dialog refuses such input; nothing else can make one.
     WriteLine("Selection too long.");
-    SetTncMode(TncMode::kDisconnect);
+    EndSession();
     return;
   }
   WriteText(SelectCommandPacket(expression));
@@ -170,7 +170,7 @@ void HandleSelectResponse(const uint8_t* info, int32_t length) {
   RequestStamp = LongToBytes(ClockSeconds());
   WriteLine("Select List Empty");
   WriteLine();
-  SetTncMode(TncMode::kDisconnect);
+  EndSession();
   WriteRequestStamp();
 }
 

@@ -111,7 +111,7 @@ void HandleDownloadData(const uint8_t* info, int32_t length) {
   if (AppendDownloadData(info, static_cast<size_t>(length)) != kFileOk) {
     ShowEvent(kDiskNotReadyEvent);
     CloseTransferFiles();
-    SetTncMode(TncMode::kDisconnect);
+    EndSession();
     return;
   }
   gSession.downloadOffset += length;
@@ -134,16 +134,16 @@ void HandleDownloadError(const uint8_t* info, int32_t length) {
   WriteLine("Download Error <" + ServerErrorName(code) + ">");
   WriteLine();
   if (gSession.downloadRequested) (void)RenameTransferFile(DownloadName(".XDL"), false);
-  SetTncMode(TncMode::kDisconnect);
+  EndSession();
 }
 
 void HandleDownloadAborted() {
   WriteLine("Download failed.");
   WriteLine();
-  SetTncMode(TncMode::kDisconnect);
+  EndSession();
 }
 
 void HandleDownloadCompleted() {
   WriteLine();
-  SetTncMode(TncMode::kDisconnect);
+  EndSession();
 }

@@ -10,7 +10,6 @@
 #include "ftl0/session.h"
 #include "ftl0/upload.h"
 #include "screen/console.h"
-#include "tnc/tnc_modes.h"
 
 PacketReceiver gPacketReceiver;
 
@@ -23,7 +22,7 @@ void ReportProtocolError(int32_t length, uint16_t type) {
   WriteLine("File Transfer Protocol Error: Unexpected response.");
   WriteLine("L: 0x" + HexText(static_cast<uint32_t>(length), true) + " R: 0x" +
             HexText(type, true));
-  SetTncMode(TncMode::kDisconnect);
+  EndSession();
 }
 
 // Handlers read the info bytes in place; none reads them after its first SetTncMode.
@@ -85,12 +84,9 @@ void ResetPacketReceiver() {
 
 void ReceivePacketByte(uint8_t byte) {
   PacketReceiver& receiver = gPacketReceiver;
+  // The count never passes the length + 2 that its header announced, at most the buffer's
+  // size: each packet is taken whole and the byte after it is always the first of a header.
   ++receiver.count;
-  if (receiver.count >= kPacketBufferSize) {
-    WriteLine("Packet RX failed");
-    receiver.count = 0;
-    return;
-  }
   receiver.buffer[receiver.count] = byte;
   receiver.type = receiver.buffer[2] & 0x1F;
   receiver.length = receiver.buffer[1] + 256 * (receiver.buffer[2] >> 5);

@@ -6,7 +6,9 @@
 
 #include "screen/text.h"
 
-constexpr int kPacketBufferSize = 2048;
+// The header and the most info bytes its 11-bit length can announce (2047): every packet the
+// server can frame fits whole.
+constexpr int kPacketBufferSize = 2 + 2047;
 
 // FTL0's packet types.
 namespace packet_type {
@@ -29,7 +31,7 @@ constexpr uint16_t kSelectResponse = 17;
 }  // namespace packet_type
 
 struct PacketReceiver {
-  uint8_t buffer[kPacketBufferSize + 1] = {};  // positions 1 to 2047; header at 1 and 2
+  uint8_t buffer[kPacketBufferSize + 1] = {};  // positions 1 to 2049; header at 1 and 2
   uint16_t count = 0;
   uint16_t type = 0;
   int32_t length = 0;

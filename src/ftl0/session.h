@@ -18,6 +18,10 @@ struct SessionState {
   bool selectPersonal = false;
   bool selectSearch = false;
   uint16_t filesSelected = 0;
+  // The program has decided to end the session on this link (a protocol error, a full disk,
+  // ESC, the server's last answer, the watchdog): until the next link comes up, received bytes
+  // are shown, never handled as packets, so nothing more is written, renamed or answered.
+  bool sessionEnding = false;
   // The download command went out on this link: only then is file data taken.
   bool downloadCommandSent = false;
   int32_t downloadFileNumber = 0;
@@ -33,6 +37,11 @@ struct SessionState {
 extern SessionState gSession;
 
 void ResetSessionState();
+
+// The decision to end the session on this link, whatever its cause: from now until the next
+// link comes up no received byte is an FTL0 packet. The TNC is told to disconnect once; a
+// session already ending sends nothing more.
+void EndSession();
 
 // The server's login response (packet type 2), whatever the flags: shows the login and sends
 // the first command of the pending operation.

@@ -64,7 +64,12 @@ void ShowNothingToUpload() {
   ShowCursor();
 }
 
+// The upload's file under the server's number; a file the server never numbered (refused at
+// its command) keeps its own name: MSG.OUT becomes MSG.XUL, not a "0.XUL" shared by all.
 ShortString UploadName(const char* extension) {
+  if (gSession.transferFileNumber == 0) {
+    return UpperCase(BaseName(gSession.transferFileName)) + extension;
+  }
   return TransferFileName(gSession.transferFileNumber, extension);
 }
 
@@ -76,7 +81,7 @@ void FinishUpload(const ShortString& message, const char* extension) {
   // Only the file of an upload in progress is renamed: the same answer without an upload
   // would otherwise move a download file or an older backup.
   if (gSession.uploadRequested) (void)RenameTransferFile(finalName, false);
-  SetTncMode(TncMode::kDisconnect);
+  EndSession();
 }
 
 uint8_t ErrorCode(const uint8_t* info, int32_t length) {
@@ -91,7 +96,7 @@ void SendChunk(const uint8_t* chunk, int n) {
 void BreakOffUpload() {
   ShowEvent(kDiskNotReadyEvent);
   CloseTransferFiles();
-  SetTncMode(TncMode::kDisconnect);
+  EndSession();
 }
 
 }  // namespace
@@ -143,11 +148,13 @@ void PumpUploadData() {
     return;
   }
   for (;;) {
-    // A file closed meanwhile (ESC) is not at its end: its next read fails.
+    // A file closed meanwhile (ESC) is not at its end: the checks below end the pump.
     if (gTransferFiles.uploadOpen && UploadAtEnd()) break;
     if (KeyPressed()) HandleCommandKey();
     CheckLink();
-    if (!gSession.connected) {
+    // A link gone, or a session ended meanwhile (ESC, the watchdog): the upload stops here,
+    // without a data end and without a second disconnect.
+    if (!gSession.connected || gSession.sessionEnding) {
       WriteLine();
       return;
     }
@@ -178,7 +185,7 @@ void HandleUploadAcknowledgement() {
   ShortString finalName = UploadName(".UL");
   ShowEvent(kUploadSuccessfulEvent);
   WriteLine();
-  SetTncMode(TncMode::kDisconnect);
+  EndSession();
   if (gSession.uploadRequested) (void)RenameTransferFile(finalName, false);
 }
 

@@ -55,4 +55,7 @@ class Files {
   virtual std::vector<std::string> List() = 0;
   // The first parallel printer that can be opened for writing.
   virtual int OpenPrinter(Handle& handle) = 0;
+  // The system's reason for the first operation that failed since the previous call, with the
+  // file's name ("1A2B.PDL: No space left on device"), and forgets it; empty when none failed.
+  virtual std::string TakeFailureReason() { return ""; }
 };

@@ -16,8 +16,10 @@ class Terminal {
   // The next key; blocks until there is one.
   virtual KeyCode ReadKey() = 0;
   // Brings the host screen up to date with gVideo. Without `now`, only when the last drawing
-  // is 30 ms old or more, so busy work is drawn in batches.
-  virtual void Refresh(bool now) = 0;
+  // is 30 ms old or more, so busy work is drawn in batches. A drawing held back so is merged
+  // with the next one, never dropped: the result is the milliseconds after which it is due,
+  // for a caller that is about to wait to ask again then; -1 when the host screen shows gVideo.
+  virtual int Refresh(bool now) = 0;
   virtual void Bell() = 0;
   // 7 when the terminal has no colours (the monochrome adapter), 3 otherwise.
   virtual int VideoMode() = 0;

@@ -9,6 +9,7 @@
 #include "sim/sim_config.h"
 #include "sim/sim_device.h"
 #include "sim/sim_options.h"
+#include "softtnc/agw_device.h"
 
 namespace {
 
@@ -24,6 +25,15 @@ const struct {
     {0x2E8, "/dev/ttyS3"},
 };
 
+// The device forms NAME://HOST:PORT.
+const struct {
+  const char* scheme;
+  DeviceKind kind;
+} kSchemes[] = {
+    {"rfc2217", DeviceKind::kRfc2217},
+    {"agw", DeviceKind::kAgw},
+};
+
 bool ParsePort(const std::string& text, int& port) {
   if (text.empty() || text.size() > 5) return false;
   port = 0;
@@ -34,11 +44,27 @@ bool ParsePort(const std::string& text, int& port) {
   return port > 0 && port <= 65535;
 }
 
+// A value that names a scheme: "x://..." for any x, or a known scheme's name then ":".
+bool SchemeForm(const std::string& value, std::string& scheme, std::string& rest) {
+  const size_t colon = value.find(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  scheme = LowerCase(value.substr(0, colon));
+  const bool slashes = value.compare(colon, 3, "://") == 0;
+  rest = value.substr(colon + (slashes ? 3 : 1));
+  if (slashes) return true;
+  for (const auto& entry : kSchemes) {
+    if (scheme == entry.scheme) {
+      scheme.clear();  // the known name without "//": a form of its own, not known
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 DeviceChoice ChooseDevice(const std::string& serialDevice, uint16_t portAddress) {
   DeviceChoice choice;
-  const std::string kScheme = "rfc2217://";
   if (!serialDevice.empty() && serialDevice[0] == '/') {
     choice.kind = DeviceKind::kTty;
     choice.path = serialDevice;
@@ -49,22 +75,31 @@ DeviceChoice ChooseDevice(const std::string& serialDevice, uint16_t portAddress)
   if (UpperCase(serialDevice) == kSimulator ||
       UpperCase(serialDevice.substr(0, kSimulator.size() + 1)) == kSimulator + ":") {
     choice.options = serialDevice.substr(std::min(serialDevice.size(), kSimulator.size() + 1));
+    // Options it cannot take leave the simulator chosen, with the reason it cannot be made.
     SimConfig checked;
-    choice.kind = ApplySimOptions(choice.options, checked, choice.problem) ? DeviceKind::kSimulator
-                                                                           : DeviceKind::kNone;
+    (void)ApplySimOptions(choice.options, checked, choice.reason);
+    choice.kind = DeviceKind::kSimulator;
     choice.name = serialDevice;
     return choice;
   }
-  if (LowerCase(serialDevice.substr(0, kScheme.size())) == kScheme) {
-    std::string rest = serialDevice.substr(kScheme.size());
-    size_t colon = rest.rfind(':');
-    int port = 0;
-    if (colon != std::string::npos && colon > 0 && ParsePort(rest.substr(colon + 1), port)) {
-      choice.kind = DeviceKind::kRfc2217;
-      choice.host = rest.substr(0, colon);
-      choice.port = port;
-    }
+  std::string scheme;
+  std::string rest;
+  if (SchemeForm(serialDevice, scheme, rest)) {
     choice.name = serialDevice;
+    choice.reason = "not a device form this program knows (rfc2217://HOST:PORT, agw://HOST:PORT)";
+    for (const auto& entry : kSchemes) {
+      if (scheme != entry.scheme) continue;
+      const size_t colon = rest.rfind(':');
+      int port = 0;
+      if (colon != std::string::npos && colon > 0 && ParsePort(rest.substr(colon + 1), port)) {
+        choice.kind = entry.kind;
+        choice.host = rest.substr(0, colon);
+        choice.port = port;
+        choice.reason.clear();
+      } else {
+        choice.reason = std::string("not of the form ") + entry.scheme + "://HOST:PORT";
+      }
+    }
     return choice;
   }
   choice.byPortAddress = true;
@@ -77,6 +112,7 @@ DeviceChoice ChooseDevice(const std::string& serialDevice, uint16_t portAddress)
     }
   }
   choice.name = "port address $" + HexText(portAddress, true);
+  choice.reason = "no serial port at this address";
   return choice;
 }
 
@@ -90,17 +126,15 @@ SerialDevice* ChooseSerialDevice(std::string& name, std::string& reason) {
     case DeviceKind::kRfc2217:
       gChosenDevice = MakeRfc2217Device(choice.host, choice.port);
       break;
+    case DeviceKind::kAgw:
+      gChosenDevice = MakeAgwDevice(choice.host, choice.port, UpperCase(gSettings.myCallsign));
+      break;
     case DeviceKind::kSimulator:
       gChosenDevice = MakeStationSimulator(gSettings.myCallsign, gSettings.satelliteCallsign,
                                            choice.options, reason);
       break;
     case DeviceKind::kNone:
-      if (!choice.problem.empty()) {
-        reason = choice.problem;
-      } else {
-        reason = choice.name == gSettings.serialDevice ? "not of the form rfc2217://HOST:PORT"
-                                                       : "no serial port at this address";
-      }
+      reason = choice.reason;
       gChosenDevice.reset();
       break;
   }

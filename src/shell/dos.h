@@ -36,9 +36,16 @@ struct TextFile {
 bool ReadTextLine(TextFile& file, size_t maxLength, ShortString& line);
 bool TextAtEnd(TextFile& file);
 [[nodiscard]] int RewriteText(TextFile& file, const std::string& name);
-// Both return the first failure so far; CloseText reports it too.
+// Both return the first failure so far; CloseText reports it too. The text goes out as
+// VisibleText: a text file's only control characters are its line ends.
 int WriteTextLine(TextFile& file, const ShortString& text);  // text and CR LF
 int WriteTextRaw(TextFile& file, const ShortString& text);   // no line end
+
+// The text with every control character of code page 437 (0x00-0x1F and 0x7F) replaced by
+// kControlMark. Titles and callsigns come from the satellite: in a saved listing or on the
+// printer their escape sequences would act on whatever shows the file or prints it.
+constexpr char kControlMark = '?';
+ShortString VisibleText(const ShortString& text);
 // Closes. A file being written is flushed, synced and put in place of the old one; after any
 // write failure the old file stays as it was and the failure is returned.
 [[nodiscard]] int CloseText(TextFile& file);
@@ -104,6 +111,12 @@ int CloseByteFile(ByteFile& file);
 [[nodiscard]] int RenameFile(const std::string& from, const std::string& to);
 [[nodiscard]] int EraseFile(const std::string& name);
 
+// Why the last file operation failed, in the system's words and with the file's name
+// ("1A2B.PDL: No space left on device"); empty when it succeeded or no reason is known. The
+// disk message shows it on the line below its own text.
+const std::string& LastFileFailure();
+void ResetFileFailure();
+
 // Directory search: regular files whose names match `pattern` ("*" stands for any run of
 // characters, letter case ignored), in the order of their upper-cased names. Names beginning
 // with "." are never found.
@@ -123,4 +136,5 @@ bool ExecuteProgram(const std::string& program, const std::vector<std::string>& 
 
 // The printer "LPT1", opened once at start-up. Writes fail while it is not there.
 void OpenPrinter();
+// The line as VisibleText, then CR LF.
 [[nodiscard]] int PrinterWriteLine(const ShortString& text);

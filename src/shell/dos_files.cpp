@@ -3,6 +3,7 @@
 // the caller owns (TextFile, RecordFile, ByteFile); nothing here keeps state of its own.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/platform.h"
 #include "shell/dos.h"
@@ -15,6 +16,22 @@ constexpr size_t kRecordsPerRead = 64;
 
 Files& Folder() {
   return *gPlatform.files;
+}
+
+// The system's reason for the failure of the last file operation, for the disk message.
+std::string gFileFailure;
+
+// Every operation that gives a result ends here. A success forgets the reason of an earlier
+// failure; a failure keeps the system's reason, or, when the system gave none (a file that
+// failed before and keeps its first failure), the reason noted then.
+int Finish(int result) {
+  std::string reason = Folder().TakeFailureReason();
+  if (result == kFileOk) {
+    gFileFailure.clear();
+  } else if (!reason.empty()) {
+    gFileFailure = std::move(reason);
+  }
+  return result;
 }
 
 // The caller's chunk of at most `size` bytes at the current position; `endOfFile` when the
@@ -46,7 +63,7 @@ bool TextByteReady(TextFile& file) {
   if (file.endOfFile || file.handle == Files::kNoHandle) return false;
   file.buffer.clear();
   file.position = 0;
-  int result = ReadChunk(file.handle, file.buffer, kReadChunk, file.endOfFile);
+  int result = Finish(ReadChunk(file.handle, file.buffer, kReadChunk, file.endOfFile));
   if (result != kFileOk && file.result == kFileOk) file.result = result;
   return !file.buffer.empty();
 }
@@ -64,7 +81,8 @@ int FlushText(TextFile& file) {
 int AppendText(TextFile& file, const ShortString& text, bool lineEnd) {
   if (file.handle == Files::kNoHandle || !file.writing) return kFileNotOpen;
   if (file.result != kFileOk) return file.result;
-  file.buffer.insert(file.buffer.end(), text.begin(), text.end());
+  ShortString visible = VisibleText(text);
+  file.buffer.insert(file.buffer.end(), visible.begin(), visible.end());
   if (lineEnd) {
     file.buffer.push_back('\r');
     file.buffer.push_back('\n');
@@ -101,12 +119,21 @@ int OpenByteFile(ByteFile& file, const std::string& name, Files::Mode mode) {
 // ---------------------------------------------------------------------------------------
 // Text files
 
+ShortString VisibleText(const ShortString& text) {
+  ShortString visible = text;
+  for (char& c : visible) {
+    uint8_t code = static_cast<uint8_t>(c);
+    if (code < 0x20 || code == 0x7F) c = kControlMark;
+  }
+  return visible;
+}
+
 int OpenTextRead(TextFile& file, const std::string& name) {
   file = TextFile{};
   file.name = name;
   int result = Folder().Open(name, Files::Mode::kRead, file.handle);
   if (result != kFileOk) file.handle = Files::kNoHandle;
-  return result;
+  return Finish(result);
 }
 
 bool ReadTextLine(TextFile& file, size_t maxLength, ShortString& line) {
@@ -141,26 +168,26 @@ int RewriteText(TextFile& file, const std::string& name) {
   int result = Folder().Open(file.tempName, Files::Mode::kCreate, file.handle);
   if (result != kFileOk) {
     file = TextFile{};
-    return result;
+    return Finish(result);
   }
-  return kFileOk;
+  return Finish(kFileOk);
 }
 
 int WriteTextLine(TextFile& file, const ShortString& text) {
-  return AppendText(file, text, true);
+  return Finish(AppendText(file, text, true));
 }
 
 int WriteTextRaw(TextFile& file, const ShortString& text) {
-  return AppendText(file, text, false);
+  return Finish(AppendText(file, text, false));
 }
 
 int CloseText(TextFile& file) {
-  if (file.handle == Files::kNoHandle) return kFileNotOpen;
+  if (file.handle == Files::kNoHandle) return Finish(kFileNotOpen);
   int result = kFileOk;
   if (!file.writing) {
     result = Folder().Close(file.handle);
     file = TextFile{};
-    return result;
+    return Finish(result);
   }
   result = FlushText(file);
   if (result == kFileOk) result = Folder().Sync(file.handle);
@@ -168,7 +195,7 @@ int CloseText(TextFile& file) {
   if (result == kFileOk) result = Folder().Replace(file.tempName, file.name);
   if (result != kFileOk) (void)Folder().Erase(file.tempName);
   file = TextFile{};
-  return result;
+  return Finish(result);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -188,17 +215,17 @@ int OpenRecords(RecordFile& file, const std::string& name, size_t recordSize, Fi
 }  // namespace
 
 int OpenRecordRead(RecordFile& file, const std::string& name, size_t recordSize) {
-  return OpenRecords(file, name, recordSize, Files::Mode::kRead);
+  return Finish(OpenRecords(file, name, recordSize, Files::Mode::kRead));
 }
 
 int CreateRecordFile(RecordFile& file, const std::string& name, size_t recordSize) {
-  return OpenRecords(file, name, recordSize, Files::Mode::kCreate);
+  return Finish(OpenRecords(file, name, recordSize, Files::Mode::kCreate));
 }
 
 int OpenRecordAppend(RecordFile& file, const std::string& name, size_t recordSize) {
   int result = OpenRecords(file, name, recordSize, Files::Mode::kReadWrite);
   if (result == kFileNotFound) result = OpenRecords(file, name, recordSize, Files::Mode::kCreate);
-  if (result != kFileOk) return result;
+  if (result != kFileOk) return Finish(result);
   uint64_t size = 0;
   result = Folder().Size(file.handle, size);
   if (result == kFileOk) {
@@ -209,7 +236,7 @@ int OpenRecordAppend(RecordFile& file, const std::string& name, size_t recordSiz
     Folder().Close(file.handle);
     file = RecordFile{};
   }
-  return result;
+  return Finish(result);
 }
 
 bool ReadRecord(RecordFile& file, uint8_t* record) {
@@ -217,8 +244,8 @@ bool ReadRecord(RecordFile& file, uint8_t* record) {
   if (file.buffer.size() - file.position < file.recordSize && !file.endOfFile) {
     file.buffer.erase(file.buffer.begin(), file.buffer.begin() + static_cast<long>(file.position));
     file.position = 0;
-    int result =
-        ReadChunk(file.handle, file.buffer, file.recordSize * kRecordsPerRead, file.endOfFile);
+    int result = Finish(
+        ReadChunk(file.handle, file.buffer, file.recordSize * kRecordsPerRead, file.endOfFile));
     if (result != kFileOk && file.result == kFileOk) file.result = result;
   }
   if (file.buffer.size() - file.position < file.recordSize) return false;
@@ -228,7 +255,7 @@ bool ReadRecord(RecordFile& file, uint8_t* record) {
 }
 
 int WriteRecord(RecordFile& file, const uint8_t* record) {
-  if (file.handle == Files::kNoHandle) return kFileNotOpen;
+  if (file.handle == Files::kNoHandle) return Finish(kFileNotOpen);
   file.written = true;
   int result = Folder().Write(file.handle, record, file.recordSize);
   if (result == kFileOk) {
@@ -238,16 +265,16 @@ int WriteRecord(RecordFile& file, const uint8_t* record) {
     (void)Folder().Seek(file.handle, file.writePosition);
     if (file.result == kFileOk) file.result = result;
   }
-  return result;
+  return Finish(result);
 }
 
 int CloseRecordFile(RecordFile& file) {
-  if (file.handle == Files::kNoHandle) return kFileNotOpen;
+  if (file.handle == Files::kNoHandle) return Finish(kFileNotOpen);
   int result = file.result;
   if (file.written) result = FirstFailure(result, Folder().Sync(file.handle));
   result = FirstFailure(result, Folder().Close(file.handle));
   file = RecordFile{};
-  return result;
+  return Finish(result);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -257,21 +284,21 @@ int OpenOrCreateByteFile(ByteFile& file, const std::string& name) {
   int result = OpenByteFile(file, name, Files::Mode::kReadWrite);
   // Only a missing file is created: a file that exists but would not open keeps its bytes.
   if (result == kFileNotFound) result = OpenByteFile(file, name, Files::Mode::kCreate);
-  return result;
+  return Finish(result);
 }
 
 int OpenByteFileRead(ByteFile& file, const std::string& name) {
-  return OpenByteFile(file, name, Files::Mode::kRead);
+  return Finish(OpenByteFile(file, name, Files::Mode::kRead));
 }
 
 int SeekByteFile(ByteFile& file, uint64_t offset) {
-  if (file.handle == Files::kNoHandle) return kFileNotOpen;
+  if (file.handle == Files::kNoHandle) return Finish(kFileNotOpen);
   file.position = offset;
-  return kFileOk;
+  return Finish(kFileOk);
 }
 
 int SeekByteFileEnd(ByteFile& file) {
-  return SeekByteFile(file, file.size);
+  return Finish(SeekByteFile(file, file.size));
 }
 
 uint64_t ByteFileSize(const ByteFile& file) {
@@ -283,10 +310,10 @@ bool ByteFileAtEnd(const ByteFile& file) {
 }
 
 int ReadFileByte(ByteFile& file, uint8_t& byte) {
-  if (file.handle == Files::kNoHandle) return kFileNotOpen;
-  if (file.position >= file.size) return kDiskReadError;
+  if (file.handle == Files::kNoHandle) return Finish(kFileNotOpen);
+  if (file.position >= file.size) return Finish(kDiskReadError);
   int result = FlushByteFile(file);
-  if (result != kFileOk) return result;
+  if (result != kFileOk) return Finish(result);
   if (file.position < file.readStart || file.position >= file.readStart + file.readBuffer.size()) {
     file.readBuffer.clear();
     file.readStart = file.position;
@@ -296,58 +323,58 @@ int ReadFileByte(ByteFile& file, uint8_t& byte) {
     if (result == kFileOk && file.readBuffer.empty()) result = kDiskReadError;
     if (result != kFileOk) {
       file.readBuffer.clear();
-      return result;
+      return Finish(result);
     }
   }
   byte = file.readBuffer[file.position - file.readStart];
   ++file.position;
-  return kFileOk;
+  return Finish(kFileOk);
 }
 
 int WriteFileByte(ByteFile& file, uint8_t byte) {
-  if (file.handle == Files::kNoHandle) return kFileNotOpen;
+  if (file.handle == Files::kNoHandle) return Finish(kFileNotOpen);
   if (!file.pending.empty() && file.pendingStart + file.pending.size() != file.position) {
     int result = FlushByteFile(file);
-    if (result != kFileOk) return result;
+    if (result != kFileOk) return Finish(result);
   }
   if (file.pending.empty()) file.pendingStart = file.position;
   file.pending.push_back(byte);
   file.readBuffer.clear();
   ++file.position;
   file.size = std::max(file.size, file.position);
-  return kFileOk;
+  return Finish(kFileOk);
 }
 
 int FlushByteFile(ByteFile& file) {
-  if (file.handle == Files::kNoHandle) return kFileNotOpen;
-  if (file.pending.empty()) return kFileOk;
+  if (file.handle == Files::kNoHandle) return Finish(kFileNotOpen);
+  if (file.pending.empty()) return Finish(kFileOk);
   file.written = true;
   int result = Folder().Seek(file.handle, file.pendingStart);
   if (result == kFileOk)
     result = Folder().Write(file.handle, file.pending.data(), file.pending.size());
   file.pending.clear();
   if (result != kFileOk) ResyncByteFile(file);
-  return result;
+  return Finish(result);
 }
 
 int CloseByteFile(ByteFile& file) {
-  if (file.handle == Files::kNoHandle) return kFileNotOpen;
+  if (file.handle == Files::kNoHandle) return Finish(kFileNotOpen);
   int result = FlushByteFile(file);
   if (file.written) result = FirstFailure(result, Folder().Sync(file.handle));
   result = FirstFailure(result, Folder().Close(file.handle));
   file = ByteFile{};
-  return result;
+  return Finish(result);
 }
 
 // ---------------------------------------------------------------------------------------
 // Names
 
 int RenameFile(const std::string& from, const std::string& to) {
-  return Folder().Rename(from, to);
+  return Finish(Folder().Rename(from, to));
 }
 
 int EraseFile(const std::string& name) {
-  return Folder().Erase(name);
+  return Finish(Folder().Erase(name));
 }
 
 bool NameMatches(const std::string& pattern, const std::string& name) {
@@ -369,6 +396,14 @@ bool NameMatches(const std::string& pattern, const std::string& name) {
   }
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
+}
+
+const std::string& LastFileFailure() {
+  return gFileFailure;
+}
+
+void ResetFileFailure() {
+  gFileFailure.clear();
 }
 
 bool FindFirst(FileSearch& search, const std::string& pattern, std::string& name) {

@@ -32,7 +32,10 @@ int PrinterWriteLine(const ShortString& text) {
     OpenPrinter();  // a printer switched on since start-up is found now
     if (gPrinter == Files::kNoHandle) return kDriveNotReady;
   }
-  std::string line = text + "\r\n";
-  return gPlatform.files->Write(gPrinter, reinterpret_cast<const uint8_t*>(line.data()),
-                                line.size());
+  std::string line = VisibleText(text) + "\r\n";
+  int result =
+      gPlatform.files->Write(gPrinter, reinterpret_cast<const uint8_t*>(line.data()), line.size());
+  // The printer has a message of its own; its reason is not the disk's.
+  (void)gPlatform.files->TakeFailureReason();
+  return result;
 }

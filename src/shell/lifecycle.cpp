@@ -59,6 +59,7 @@ void ResetProgramState() {
   ResetPacketReceiver();
   ResetCommandKeys();
   ResetTransferFiles();
+  ResetFileFailure();
   ResetHeaderDecoder();
   ResetRequestStamps();
   ResetDirectoryRequest();

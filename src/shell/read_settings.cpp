@@ -153,7 +153,9 @@ ShortString CheckSettings() {
     if (check.portOnly && !device.byPortAddress) continue;
     if (!gSettings.present[check.position] || !check.usable()) return check.message;
   }
-  // A device named with options it cannot take, such as a misspelt fault of the simulator.
-  if (!device.problem.empty()) return ("      " + device.problem).substr(0, kFatalMessageMax);
+  // The simulator named with an option it cannot take, such as a misspelt fault.
+  if (device.kind == DeviceKind::kSimulator && !device.reason.empty()) {
+    return ("      " + device.reason).substr(0, kFatalMessageMax);
+  }
   return "";
 }

@@ -26,12 +26,6 @@ double DoubleFromBytes(const std::string& data) {
   return std::bit_cast<double>(bits);
 }
 
-uint16_t BodySum(const std::string& body) {
-  uint32_t sum = 0;
-  for (char c : body) sum += static_cast<uint8_t>(c);
-  return static_cast<uint16_t>(sum);
-}
-
 void Add(std::vector<PacsatItem>& items, uint16_t id, std::string data) {
   if (data.size() > 255) data.resize(255);
   items.push_back({id, std::move(data)});
@@ -50,7 +44,7 @@ std::vector<PacsatItem> ItemsOf(const SimFile& f) {
   if (f.shortHeader) Add(items, kItemUploadTime, LittleEndianBytes(f.uploadTime, 4));
   Add(items, kItemSeuFlag, LittleEndianBytes(f.seuFlag, 1));
   Add(items, kItemFileType, LittleEndianBytes(f.fileType, 1));
-  Add(items, kItemBodyChecksum, LittleEndianBytes(BodySum(f.body), 2));
+  Add(items, kItemBodyChecksum, LittleEndianBytes(BodyChecksum(f.body), 2));
   Add(items, kItemHeaderChecksum, LittleEndianBytes(0, 2));
   Add(items, kItemBodyOffset, LittleEndianBytes(0, 2));
   if (f.shortHeader) return items;
@@ -96,19 +90,6 @@ std::vector<size_t> DataOffsets(const std::vector<PacsatItem>& items) {
   return offsets;
 }
 
-void Patch(std::string& header, size_t at, uint32_t value, int count) {
-  for (int i = 0; i < count; ++i) header[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-void PatchChecksum(std::string& header, const std::vector<PacsatItem>& items,
-                   const std::vector<size_t>& offsets) {
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (items[i].id == kItemHeaderChecksum && items[i].data.size() == 2) {
-      Patch(header, offsets[i], HeaderChecksum(header), 2);
-    }
-  }
-}
-
 }  // namespace
 
 uint32_t LittleEndianValue(const std::string& data) {
@@ -136,7 +117,7 @@ std::string EncodePacsatHeader(const SimFile& file) {
     if (item.id == kItemBodyOffset) item.data = LittleEndianBytes(static_cast<uint32_t>(length), 2);
   }
   std::string header = Serialize(items);
-  PatchChecksum(header, items, DataOffsets(items));
+  SetHeaderChecksum(header);
   return header;
 }
 
@@ -169,12 +150,36 @@ const PacsatItem* FindItem(const std::vector<PacsatItem>& items, uint16_t id) {
   return nullptr;
 }
 
-uint16_t HeaderChecksum(const std::string& header) {
+uint16_t BodyChecksum(const std::string& body) {
+  uint32_t sum = 0;
+  for (char c : body) sum += static_cast<uint8_t>(c);
+  return static_cast<uint16_t>(sum);
+}
+
+bool SetHeaderItem(std::string& header, uint16_t id, const std::string& data) {
   std::vector<PacsatItem> items;
   size_t length = 0;
+  if (!ParsePacsatHeader(header, items, length)) return false;
+  const std::vector<size_t> offsets = DataOffsets(items);
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].id != id || items[i].data.size() != data.size()) continue;
+    header.replace(offsets[i], data.size(), data);
+    return true;
+  }
+  return false;
+}
+
+void SetHeaderChecksum(std::string& header) {
+  (void)SetHeaderItem(header, kItemHeaderChecksum, LittleEndianBytes(HeaderChecksum(header), 2));
+}
+
+uint16_t HeaderChecksum(const std::string& header) {
+  std::vector<PacsatItem> items;
+  size_t length = header.size();
+  const bool parsed = ParsePacsatHeader(header, items, length);
   uint32_t sum = 0;
-  for (char c : header) sum += static_cast<uint8_t>(c);
-  if (!ParsePacsatHeader(header, items, length)) return static_cast<uint16_t>(sum);
+  for (size_t i = 0; i < length; ++i) sum += static_cast<uint8_t>(header[i]);
+  if (!parsed) return static_cast<uint16_t>(sum);
   for (const PacsatItem& item : items) {
     if (item.id != kItemHeaderChecksum) continue;
     for (char c : item.data) sum -= static_cast<uint8_t>(c);
@@ -223,19 +228,9 @@ void FileFromHeaderItems(const std::vector<PacsatItem>& items, SimFile& f) {
 std::string FileHeaderBytes(const SimFile& file) {
   if (file.uploadedHeader.empty()) return EncodePacsatHeader(file);
   std::string header = file.uploadedHeader;
-  std::vector<PacsatItem> items;
-  size_t length = 0;
-  if (!ParsePacsatHeader(header, items, length)) return EncodePacsatHeader(file);
-  const std::vector<size_t> offsets = DataOffsets(items);
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (items[i].data.size() != 4) continue;
-    if (items[i].id == kItemFileNumber) Patch(header, offsets[i], file.number, 4);
-    if (items[i].id == kItemUploadTime) Patch(header, offsets[i], file.uploadTime, 4);
-    if (items[i].id == kItemFileSize) {
-      Patch(header, offsets[i], static_cast<uint32_t>(header.size() + file.body.size()), 4);
-    }
-  }
-  PatchChecksum(header, items, offsets);
+  (void)SetHeaderItem(header, kItemFileNumber, LittleEndianBytes(file.number, 4));
+  (void)SetHeaderItem(header, kItemUploadTime, LittleEndianBytes(file.uploadTime, 4));
+  SetHeaderChecksum(header);
   return header;
 }
 

@@ -51,9 +51,16 @@ std::string EncodePacsatHeader(const SimFile& file);
 [[nodiscard]] bool ParsePacsatHeader(const std::string& bytes, std::vector<PacsatItem>& items,
                                      size_t& length);
 const PacsatItem* FindItem(const std::vector<PacsatItem>& items, uint16_t id);
-// The header check value: the 16-bit sum of the header's bytes, the check item's own two data
-// bytes counted as zero.
+// The header check value: the 16-bit sum of the bytes of the header at the start of `header`
+// (what follows its end item not counted), the check item's own two data bytes counted as zero.
 uint16_t HeaderChecksum(const std::string& header);
+// The body check value: the 16-bit sum of the body's bytes.
+uint16_t BodyChecksum(const std::string& body);
+// Overwrites the data of the first item `id` of the header at the start of `header`; false
+// when there is no such item with data of that length (the header keeps its shape).
+[[nodiscard]] bool SetHeaderItem(std::string& header, uint16_t id, const std::string& data);
+// Puts the header's own check value into its check item, if it has one.
+void SetHeaderChecksum(std::string& header);
 // The fields of a file taken from the items of a header (those the store keeps).
 void FileFromHeaderItems(const std::vector<PacsatItem>& items, SimFile& file);
 // The file's header: its own uploaded header with the server's items filled in, or one made

@@ -2,13 +2,14 @@
 // from the asked offset in data packets of seeded sizes, a data end, and after the station's
 // acknowledgement the download completed packet. An upload command opens a new partial upload
 // under a new number, or continues one the server holds at the offset it has; the data packets
-// fill it, and the data end makes it a file of the store, or an error if the length is wrong.
+// fill it, and the data end makes it a file of the store: an error when the length is not the
+// one announced, a refusal when its header does not hold (upload_check.h).
 // Partial uploads belong to the store and outlive the link.
 #include <algorithm>
-#include <cstdio>
 
 #include "sim/pacsat_header.h"
 #include "sim/sim_parts.h"
+#include "sim/upload_check.h"
 
 namespace {
 
@@ -26,7 +27,6 @@ constexpr uint8_t kErIllFormedCmd = 1;
 constexpr uint8_t kErBadContinue = 2;
 constexpr uint8_t kErNoSuchFileNumber = 4;
 constexpr uint8_t kErFileComplete = 12;
-constexpr uint8_t kErBodyCheck = 16;
 
 bool FaultActive(const SimServerFault& fault, const SimWorld& world) {
   return fault.code != 0 && FaultPassMatches(fault.pass, world);
@@ -36,37 +36,18 @@ void SendCode(SimWorld& world, uint8_t type, int code) {
   ServerSendPacket(world, type, std::string(1, static_cast<char>(code & 0xFF)));
 }
 
-std::string HexName(uint32_t number) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%08X", number);
-  return text;
-}
-
-// The file an upload makes: its own header when it starts with one, else a header made here.
+// The file a checked upload makes: its header with the server's items set, then its body.
 SimFile UploadedFile(const SimWorld& world, const SimPartialUpload& partial) {
-  SimFile file;
-  const uint32_t now = SimSatelliteSeconds(world);
   std::vector<PacsatItem> items;
   size_t length = 0;
-  if (ParsePacsatHeader(partial.bytes, items, length)) {
-    FileFromHeaderItems(items, file);
-    file.body = partial.bytes.substr(length);
-    const PacsatItem* number = FindItem(items, kItemFileNumber);
-    const PacsatItem* uploaded = FindItem(items, kItemUploadTime);
-    if (number != nullptr && number->data.size() == 4 && uploaded != nullptr &&
-        uploaded->data.size() == 4) {
-      file.uploadedHeader = partial.bytes.substr(0, length);
-    }
-  } else {
-    file.name = HexName(partial.number);
-    file.title = file.name;
-    file.userFileName = file.name;
-    file.source = TncStationCallsign(world);
-    file.destination = "ALL";
-    file.createTime = now;
-    file.modifyTime = now;
-    file.body = partial.bytes;
-  }
+  (void)ParsePacsatHeader(partial.bytes, items, length);
+  const uint32_t now = SimSatelliteSeconds(world);
+  SimFile file;
+  file.uploadedHeader = WithServerItems(partial.bytes.substr(0, length),
+                                        {partial.number, now, TncStationCallsign(world)});
+  (void)ParsePacsatHeader(file.uploadedHeader, items, length);
+  FileFromHeaderItems(items, file);
+  file.body = partial.bytes.substr(length);
   file.number = partial.number;
   file.uploadTime = now;
   return file;
@@ -206,6 +187,11 @@ void ServerUploadEnd(SimWorld& world) {
   if (partial->bytes.size() != partial->length) {
     RemovePartialUpload(world.store, partial->number);
     SendCode(world, kTypeUploadError, kErBodyCheck);
+    return;
+  }
+  if (const uint8_t refusal = CheckUploadedFile(partial->bytes); refusal != 0) {
+    RemovePartialUpload(world.store, partial->number);
+    SendCode(world, kTypeUploadRefusal, refusal);
     return;
   }
   const SimFile file = UploadedFile(world, *partial);

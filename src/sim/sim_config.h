@@ -158,7 +158,7 @@ struct SimConfig {
   uint32_t directoryPacketMax = 256;
   uint32_t downloadPacketMin = 1;
   uint32_t downloadPacketMax = 256;
-  std::string stationCallsign;  // source of uploads without header when the TNC has no MYCALL
+  std::string stationCallsign;  // uploader of uploads when the TNC has no MYCALL
   std::vector<SimFile> files;
   std::vector<SimPartialUpload> partialUploads;
   uint32_t nextFileNumber = 0;  // 0: one above the highest number held

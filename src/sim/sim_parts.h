@@ -28,23 +28,15 @@ void DropLinkBytes(SimWorld& world);
 void DropCarrierUps(SimWorld& world);
 void ReleaseStationOutput(SimWorld& world);
 
-// The TNC (tnc_input.cpp, tnc_commands.cpp, tnc_link.cpp, tnc_output.cpp).
+// The TNC: the softtnc interpreter on the serial line, the satellite as its radio (sim_tnc.cpp).
+void ResetSimTnc(SimWorld& world);
 void TncReceiveByte(SimWorld& world, uint8_t byte);
 void TncBreakEnded(SimWorld& world);
-void TncExecuteLine(SimWorld& world, const std::string& line);
-void TncConnect(SimWorld& world, const std::string& callsign);
-void TncDisconnect(SimWorld& world);
 void TncCarrierUp(SimWorld& world);
 void TncLinkDown(SimWorld& world, bool lost);
 void TncLinkData(SimWorld& world, const std::string& bytes);
 void RunTncTimer(SimWorld& world, const SimTimer& timer);
-void TncEmit(SimWorld& world, const std::string& text);
-void TncPrintLine(SimWorld& world, const std::string& text);
-void TncPrompt(SimWorld& world, bool newLine);
-std::string TncLineEnd(const SimWorld& world);
-bool TncSettingOn(const SimWorld& world, const std::string& name);
 std::string TncStationCallsign(const SimWorld& world);
-void ResetTncSettings(SimWorld& world);
 
 // The radio link (radio.cpp).
 uint64_t NextRadioUs(const SimWorld& world);

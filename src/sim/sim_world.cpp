@@ -50,8 +50,7 @@ void ResetSimWorld(SimWorld& world, const SimConfig& config) {
   world.store.partialUploads = config.partialUploads;
   world.store.nextFileNumber =
       config.nextFileNumber != 0 ? config.nextFileNumber : HighestFileNumber(config) + 1;
-  world.tnc.busyRemaining = config.faults.busyConnects;
-  ResetTncSettings(world);
+  ResetSimTnc(world);
   if (config.beaconIntervalMs > 0 && !config.beaconTexts.empty()) {
     ScheduleTimer(world, MsToUs(config.beaconIntervalMs), SimTimerKind::kBeacon, 0);
   }

@@ -14,11 +14,9 @@
 
 #include "sim/sim_config.h"
 #include "sim/sim_random.h"
+#include "softtnc/soft_tnc.h"
 
 constexpr uint64_t kSimNever = UINT64_MAX;
-
-enum class SimTncMode : uint8_t { kCommand, kConverse, kTransparent };
-enum class SimLinkPhase : uint8_t { kIdle, kConnecting, kConnected, kDisconnecting };
 
 enum class SimTimerKind : uint8_t {
   kConnectResult,
@@ -70,25 +68,29 @@ struct SimStationLine {
   bool breakOn = false;
 };
 
-struct SimTnc {
-  SimTncMode mode = SimTncMode::kCommand;
-  std::map<std::string, std::string> settings;  // by command name, as shown
-  std::string line;                             // the line being typed
-  bool atLineStart = true;
-  SimLinkPhase link = SimLinkPhase::kIdle;
-  bool carrier = false;
-  std::string connectTarget;
+// The satellite's answers to the TNC's calls: busy answers and the "OPEN " announcements that
+// follow them, and the monitored beacons.
+struct SimTncLink {
   bool lastConnectBusy = false;
   int busyRemaining = 0;
   bool openPending = false;
   uint32_t openGeneration = 0;
-  bool promptAfterNotice = false;
   size_t beaconIndex = 0;
-  // For tests.
-  std::string receivedBytes;  // every byte from the station, flow control bytes included
-  std::vector<std::string> commandLines;
-  std::string transparentBytes;  // station bytes taken in transparent mode
-  std::vector<std::string> converseLines;
+};
+
+struct SimWorld;
+// The simulated TNC's two sides: the serial line to the station, and the simulated satellite
+// as its radio (sim_tnc.cpp).
+class SimTncSides : public TncStationSide, public TncRadio {
+ public:
+  SimWorld* world = nullptr;
+  void ToStation(const std::string& bytes, bool fromLink) override;
+  void RaiseCarrier() override;
+  void DropCarrier() override;
+  void StationFlow(bool xoff) override;
+  void Connect(const std::string& callsign, const std::vector<std::string>& via) override;
+  void Send(const std::string& bytes) override;
+  void Disconnect() override;
 };
 
 struct SimRadioFrame {
@@ -166,7 +168,9 @@ struct SimWorld {
   uint64_t bytesSinceLinkUp = 0;
   std::vector<SimTimer> timers;
   SimStationLine line;
-  SimTnc tnc;
+  SoftTnc tnc;
+  SimTncLink tncLink;
+  SimTncSides tncSides;
   SimRadio radio;
   SimServer server;
   SimStore store;

@@ -1,8 +1,10 @@
 // The rebuild: the directory file rewritten through a ".TMP" work file without repeated file
 // numbers and without entries older than the days the operator keeps; the previous file
-// becomes the ".BAK". A work file that could not be written whole changes nothing.
+// becomes the ".BAK". A work file that could not be written whole changes nothing. Afterwards
+// the seen file numbers are exactly those of the records the directory holds.
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "screen/console.h"
 #include "screen/keys.h"
@@ -73,9 +75,10 @@ int32_t AskDays() {
   }
 }
 
-// Copies the records that survive into the work file, showing each one's numbers as it goes.
-// False when the directory file could not be read to its end or the work file not written.
-bool CopyKeptRecords(RecordFile& in, ByteFile& out, int64_t cutoff) {
+// Copies the records that survive into the work file, showing each one's numbers as it goes,
+// and notes their file numbers in `kept`. False when the directory file could not be read to
+// its end or the work file not written.
+bool CopyKeptRecords(RecordFile& in, ByteFile& out, int64_t cutoff, std::vector<int32_t>& kept) {
   TextAttribute attribute = gConsole.attribute;
   uint8_t record[kDirectoryEntrySize];
   DirectoryEntry entry;
@@ -89,7 +92,9 @@ bool CopyKeptRecords(RecordFile& in, ByteFile& out, int64_t cutoff) {
     PutText(24, 8, DecimalText(static_cast<int32_t>(DuplicateCount)), attribute);
     // A cutoff before 1970 keeps every entry.
     bool keep = cutoff < 0 || entry.uploadTime > cutoff;
-    if (keep && written && !WriteWorkRecord(out, record)) written = false;
+    if (!keep) continue;
+    kept.push_back(entry.fileNumber);
+    if (written && !WriteWorkRecord(out, record)) written = false;
   }
   return written && in.result == kFileOk;
 }
@@ -131,11 +136,16 @@ void RebuildDirectory() {
   gConsole.attribute = 0x1F;
   HideCursor();
 
-  bool copied = CopyKeptRecords(in, out, cutoff);
+  std::vector<int32_t> kept;
+  bool copied = CopyKeptRecords(in, out, cutoff, kept);
   (void)CloseRecordFile(in);
   if (CloseByteFile(out) != kFileOk) copied = false;
   if (copied) {
     ReplaceDirectoryFile(names);
+    // The numbers dropped for their age are no longer in the directory: a header that brings
+    // one of them again is new, not a repeat. The kept numbers are all distinct.
+    ClearSeenFileNumbers();
+    for (int32_t number : kept) (void)CheckDuplicate(number);
   } else {
     RenameOrErase(RenameMode::kErase, names.work, "");
     WriteAt(3, 10, "*** Rebuild failed: " + names.directory + " unchanged ***");

@@ -29,13 +29,14 @@ ShortString TwoDigits(int value) {
 
 }  // namespace
 
-ShortString TimeText(int32_t time) {
+DateTime CalendarFromTime(int32_t time) {
   int64_t days = time / kSecondsPerDay;
   int64_t seconds = time % kSecondsPerDay;
   if (seconds < 0) {
     seconds += kSecondsPerDay;
     --days;
   }
+  DateTime when;
   int year = kEpochYear;
   while (days < 0) {
     --year;
@@ -48,12 +49,25 @@ ShortString TimeText(int32_t time) {
   const int* before = kDaysBefore[LeapYear(year) ? 1 : 0];
   int month = 1;
   while (before[month] <= days) ++month;
-  int day = static_cast<int>(days) - before[month - 1] + 1;
-  int hours = static_cast<int>(seconds / 3600);
-  int minutes = static_cast<int>(seconds % 3600 / 60);
-  return TwoDigits(hours) + ":" + TwoDigits(minutes) + ":" +
-         TwoDigits(static_cast<int>(seconds % 60)) + "  " + TwoDigits(day) + "-" +
-         kMonthNames[month - 1] + "-" + DecimalText(year);
+  when.year = year;
+  when.month = month;
+  when.day = static_cast<int>(days) - before[month - 1] + 1;
+  when.hour = static_cast<int>(seconds / 3600);
+  when.minute = static_cast<int>(seconds % 3600 / 60);
+  when.second = static_cast<int>(seconds % 60);
+  return when;
+}
+
+ShortString TimeText(int32_t time) {
+  const DateTime when = CalendarFromTime(time);
+  return TwoDigits(when.hour) + ":" + TwoDigits(when.minute) + ":" + TwoDigits(when.second) + "  " +
+         TwoDigits(when.day) + "-" + kMonthNames[when.month - 1] + "-" + DecimalText(when.year);
+}
+
+bool DateExists(int year, int month, int day) {
+  if (month < 1 || month > 12 || day < 1) return false;
+  const int* before = kDaysBefore[LeapYear(year) ? 1 : 0];
+  return day <= before[month] - before[month - 1];
 }
 
 int32_t SecondsFromDate(int year, int month, int day, int hour, int minute, int second) {

@@ -6,10 +6,15 @@
 
 #include <cstdint>
 
+#include "platform/clock.h"
 #include "screen/text.h"
 
 // "hh:mm:ss  dd-Mon-yyyy"; times before 1970 by the same calendar run backwards.
 ShortString TimeText(int32_t time);
+// The date and time of day of a time value, by the calendar above.
+DateTime CalendarFromTime(int32_t time);
+// True when the calendar above has that day.
+bool DateExists(int year, int month, int day);
 // The PC clock, in whole seconds.
 int32_t ClockSeconds();
 // Seconds since 1970 of a date and time of day, by the calendar above.

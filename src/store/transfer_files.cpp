@@ -9,9 +9,7 @@ TransferFiles gTransferFiles;
 
 namespace {
 
-ShortString BaseName(const ShortString& name) {
-  return name.substr(0, name.find('.'));
-}
+constexpr int kNumberedBackups = 99;
 
 bool SameName(const ShortString& a, const ShortString& b) {
   return UpperCase(a) == UpperCase(b);
@@ -26,7 +24,20 @@ void RenameRemembered(ShortString& remembered, const ShortString& newName) {
   if (RenameFile(remembered, newName) == kFileOk) remembered = newName;
 }
 
+// The first of base.B01 to base.B99 that no file has, or empty when every one is taken.
+ShortString FreeNumberedBackup(const ShortString& base) {
+  for (int n = 1; n <= kNumberedBackups; ++n) {
+    ShortString name = base + (n < 10 ? ".B0" : ".B") + DecimalText(n);
+    if (!FileExists(name)) return name;
+  }
+  return "";
+}
+
 }  // namespace
+
+ShortString BaseName(const ShortString& name) {
+  return name.substr(0, name.find('.'));
+}
 
 void ResetTransferFiles() {
   gTransferFiles = TransferFiles{};
@@ -138,9 +149,16 @@ void RenameOrErase(RenameMode mode, const ShortString& name, const ShortString& 
 
 void BackUpFile(const ShortString& target) {
   if (!FileExists(target)) return;
-  ShortString backup = BaseName(target) + ".BAK";
-  if (FileExists(backup)) RenameOrErase(RenameMode::kErase, backup, "");
-  if (FileExists(target)) RenameOrErase(RenameMode::kRename, target, backup);
+  ShortString base = BaseName(target);
+  ShortString backup = base + ".BAK";
+  if (FileExists(backup)) {
+    // The older backup may hold another transfer of the same number (1A2.DL and 1A2.UL share
+    // 1A2.BAK) or an earlier refusal: it moves aside, it is never erased.
+    ShortString older = FreeNumberedBackup(base);
+    if (older.empty()) return;
+    RenameOrErase(RenameMode::kRename, backup, older);
+  }
+  if (!FileExists(backup)) RenameOrErase(RenameMode::kRename, target, backup);
 }
 
 void CompleteDownloadFile(const ShortString& finalName) {

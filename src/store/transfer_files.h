@@ -1,9 +1,9 @@
 // The transfer files of the station folder: the download file (bytes, appended), the upload
 // file (bytes, read) and the satellite's directory file (74-byte records, appended), at most
-// one of each open at a time; their renames with a one-deep ".BAK" backup; and file numbers
-// read back from names. A partial download is always an exact prefix of the satellite's file:
-// each packet is written before the offset counts it, a failed write loses nothing already
-// in the file, and the file is synced before it is closed or renamed.
+// one of each open at a time; their renames with a ".BAK" backup that never erases an older one;
+// and file numbers read back from names. A partial download is always an exact prefix of the
+// satellite's file: each packet is written before the offset counts it, a failed write loses
+// nothing already in the file, and the file is synced before it is closed or renamed.
 #pragma once
 
 #include <cstddef>
@@ -67,8 +67,12 @@ enum class RenameMode {
 // Every failure is ignored; a failed rename leaves the file under its old name.
 void RenameOrErase(RenameMode mode, const ShortString& name, const ShortString& newName);
 
+// The name up to its first point.
+ShortString BaseName(const ShortString& name);
 // Before `target` is reused: an existing target becomes base + ".BAK" (base is the name up
-// to its first point), an older backup of that base being erased first.
+// to its first point), an older backup of that base moving first to the first free name of
+// base + ".B01" to ".B99". Nothing is erased; with all those names taken the target stays,
+// and a rename onto it then fails, leaving the file under its old name.
 void BackUpFile(const ShortString& target);
 // The end of a download: files closed, an existing `finalName` backed up, and base + ".PDL"
 // renamed to `finalName`.

@@ -26,6 +26,7 @@ void CheckLink() {
     HeadersStarted = 0;
     gSession.filesSelected = 0;
     gSession.downloadCommandSent = false;
+    gSession.sessionEnding = false;
     gSession.connected = true;
     gLinkState.connectRequested = false;
     gLinkState.waitingForOpen = false;
@@ -51,7 +52,9 @@ void CheckLink() {
 void HandleReceivedByte() {
   uint8_t byte = ReadByte();
   gLinkState.lastReceivedByte = byte;
-  if (gSession.connected && !gSession.terminalMode) {
+  // Once the session is ending, what the link still brings (the rest of the server's
+  // packets, the TNC's answers to the disconnect) is only shown.
+  if (gSession.connected && !gSession.terminalMode && !gSession.sessionEnding) {
     ReceivePacketByte(byte);
     return;
   }

@@ -7,6 +7,7 @@
 #include "ftl0/session.h"
 #include "screen/console.h"
 #include "screen/windows.h"
+#include "shell/dos.h"
 #include "support/platform_fixture.h"
 #include "support/station_fixture.h"
 
@@ -46,7 +47,7 @@ TEST_F(EventsTest, CatalogueTexts) {
       {55, "", "Upload successful.\n", 1, 2},
       {90, "ZZ.PDL", "WARNING: file_name <ZZ.PDL> is corrupt.\n", 1, 2},
       {91, "", "No <xxxxxx.out> files to upload.\n", 1, 2},
-      {100, "", "Printer Not Ready\n", 18, 1},
+      {100, "", "Printer Not Ready\n", 1, 2},
       {102, "", "Disk drive is not ready.\n", 1, 2},
       {7, "anything", "\n", 1, 1},
       {999, "anything", "\n", 1, 1},
@@ -61,6 +62,24 @@ TEST_F(EventsTest, CatalogueTexts) {
     EXPECT_EQ(WhereX(), c.column);
     EXPECT_EQ(WhereY(), c.row);
   }
+}
+
+// The disk message keeps its text; the system's reason for the failed file operation follows
+// on a line of its own, and only while that failure is the last file operation's.
+TEST_F(EventsTest, DiskMessageGivesTheSystemsReasonOnTheLineBelow) {
+  ByteFile partial;
+  ASSERT_EQ(OpenOrCreateByteFile(partial, "1A2B.PDL"), kFileOk);
+  files->freeBytes = 0;
+  ASSERT_EQ(WriteFileByte(partial, 0x55), kFileOk);
+  ASSERT_NE(FlushByteFile(partial), kFileOk);
+  ShowEvent(kDiskNotReadyEvent);
+  EXPECT_EQ(Rows(3), "Disk drive is not ready.\n1A2B.PDL: No space left on device\n\n");
+  EXPECT_EQ(WhereY(), 3);
+
+  (void)CloseByteFile(partial);
+  ClearWindow();
+  ShowEvent(kDiskNotReadyEvent);
+  EXPECT_EQ(Rows(2), "Disk drive is not ready.\n\n");
 }
 
 TEST_F(EventsTest, SelectionLabelFollowsTheSelectionKind) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "store/directory_test_support.h"
@@ -178,6 +180,7 @@ TEST_F(ScrollbackTest, EnterAloneWritesNothingAndFailuresAreShown) {
   TypeWhenShown(terminal, "Enter Filename", "\r");
   Press('W');
   TypeWhenShown(terminal, "Enter Filename", "OLD.TXT\r");
+  terminal.PressWhenShown("OLD.TXT exists. Replace it? (Y/N): ", 'y');
   shown.When("*** OLD.TXT not written ***", [] {});
   Press(keys::kEscape);
   files->freeBytes = 0;
@@ -189,6 +192,68 @@ TEST_F(ScrollbackTest, EnterAloneWritesNothingAndFailuresAreShown) {
   EXPECT_EQ(names, (std::vector<std::string>{"OLD.TXT"}));
   EXPECT_EQ(CellText(1, 2, 6), "line 1");  // the page came back under the window
   EXPECT_FALSE(ScreenShows("Save Screen mode"));
+}
+
+// W never writes the listing over a file of the station's own, nor under such a name (a
+// listing called NEW.OUT would be uploaded), whatever the letter case; another existing file
+// is replaced only after Y, and a new one is written without a question.
+TEST_F(ScrollbackTest, WriteRefusesStationFilesAndAsksBeforeReplacingAnyOther) {
+  const std::string kOld = "kept\r\n";
+  const std::string kListing = "line 1\r\nline 2\r\n";
+  struct Case {
+    const char* typed;
+    const char* existing;  // the file there before, or nullptr
+    char answer;           // to the question; 0 when none may be asked
+    bool written;
+  };
+  const Case cases[] = {
+      {"ORBLINK.CNF", "ORBLINK.CNF", 0, false},
+      {"orblink.cnf", "ORBLINK.CNF", 0, false},
+      {"PACSAT.DIR", "PACSAT.DIR", 0, false},
+      {"Ortime.My", "ORTIME.MY", 0, false},
+      {"ORTIME.ALL", nullptr, 0, false},
+      {"1A2B.PDL", "1A2B.PDL", 0, false},
+      {"NEW.OUT", nullptr, 0, false},
+      {"2c1.xul", nullptr, 0, false},
+      {"PACSAT.TMP", nullptr, 0, false},
+      {"1A2B.BAK", "1A2B.BAK", 0, false},
+      {"1A2B.DL", "1A2B.DL", 0, false},
+      {"NOTES.TXT", "NOTES.TXT", 'n', false},
+      {"NOTES.TXT", "NOTES.TXT", 27, false},
+      {"notes.txt", "NOTES.TXT", 'Y', true},
+      {"NEW.TXT", nullptr, 0, true},
+  };
+  AddNumberedLines(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    if (c.existing != nullptr) WriteStationFile(c.existing, kOld);
+    bool asked = false;
+    watch.beforeEachKey = [&] { asked = asked || ScreenShows("exists. Replace it? (Y/N): "); };
+    Press('W');
+    TypeWhenShown(terminal, "Enter Filename", std::string(c.typed) + "\r");
+    if (c.answer != 0)
+      terminal.PressWhenShown("Replace it? (Y/N): ", static_cast<uint8_t>(c.answer));
+    bool station = !c.written && c.answer == 0;
+    if (station)
+      shown.When(std::string("*** ") + c.typed + " is a station file: not written ***", [] {});
+    Press(keys::kEscape);
+    ReviewScrollback();
+    watch.beforeEachKey = nullptr;
+
+    EXPECT_TRUE(shown.AllSeen());
+    EXPECT_EQ(asked, c.answer != 0);
+    std::string name = c.existing != nullptr ? c.existing : c.typed;
+    if (c.written) {
+      EXPECT_EQ(ReadStationFile(name), kListing);
+    } else if (c.existing != nullptr) {
+      EXPECT_EQ(ReadStationFile(name), kOld);
+    } else {
+      EXPECT_FALSE(StationFileExists(c.typed));
+    }
+    EXPECT_EQ(gPlatform.files->List().size(), c.existing != nullptr || c.written ? 1u : 0u);
+  }
 }
 
 TEST_F(ScrollbackTest, EmptyBufferSavesAnEmptyFile) {

@@ -131,6 +131,7 @@ TEST_F(DownloadTest, FullDiskStopsThePassAndTheNextPassResumesAtTheFileSize) {
   files->freeBytes = 50;  // the next packet does not fit
   Feed(DataPacket(200, 200));
   EXPECT_TRUE(ScreenShows("Disk drive is not ready."));
+  EXPECT_TRUE(ScreenShows("1A2B.PDL: No space left on device"));
   EXPECT_FALSE(gTransferFiles.downloadOpen);
   EXPECT_EQ(gSession.downloadOffset, 200) << "bytes not in the file are not counted";
   EXPECT_NE(TakeTransmitted().find("Disconn\r"), std::string::npos);

@@ -1,4 +1,4 @@
-// The packet receiver: framing by the header alone, the 2048-byte limit, dispatch by type and
+// The packet receiver: framing by the header alone, every length up to 2047, dispatch by type and
 // operation flag, the protocol-error report, and the bytes of every packet the client sends.
 #include "ftl0/packet.h"
 
@@ -27,7 +27,8 @@ TEST_F(PacketTest, HeaderGivesLengthAndTypeAndThePacketEndsExactlyAfterItsInfo) 
       {"10 20", 272, 0},       // 16 + 256 info bytes
       {"08 04", 8, 4},         // upload go, no upload pending
       {"03 31", 256 + 3, 17},  // select response, no directory pending
-      {"FD E0", 2045, 0},      // the largest packet received whole
+      {"FE E0", 2046, 0},      //
+      {"FF E0", 2047, 0},      // the largest length the header can announce
   };
   for (const FramingCase& c : cases) {
     SCOPED_TRACE(c.header);
@@ -44,22 +45,20 @@ TEST_F(PacketTest, HeaderGivesLengthAndTypeAndThePacketEndsExactlyAfterItsInfo) 
   }
 }
 
-TEST_F(PacketTest, PacketTooLargeForTheBufferFailsAtItsByte2048AndReceptionStartsAfresh) {
-  for (const char* header : {"FE E0", "FF E0"}) {
-    SCOPED_TRACE(header);
+TEST_F(PacketTest, LongestPacketsAreDataAndTheNextByteStartsAFreshPacket) {
+  for (size_t length : {2046u, 2047u}) {
+    SCOPED_TRACE(length);
     ResetPacketReceiver();
     ClearWindow();
     gSession.downloadRequested = true;
+    gSession.downloadCommandSent = true;
     gSession.transferFileNumber = 0x1A2B;
+    WriteStationFile("1A2B.PDL", "");
     ASSERT_EQ(OpenDownloadFile("1A2B.PDL"), 0);
-    Feed(Bytes(header) + std::string(2045, 'x'));
-    EXPECT_EQ(gPacketReceiver.count, 2047);
-    EXPECT_FALSE(ScreenShows("Packet RX failed"));
-    ReceivePacketByte('x');
-    EXPECT_TRUE(ScreenShows("Packet RX failed"));
+    std::string data = FileContent(length, static_cast<uint32_t>(length));
+    Feed(Packet(0, data) + Bytes("00 01"));
     EXPECT_EQ(gPacketReceiver.count, 0);
-    EXPECT_EQ(ReadStationFile("1A2B.PDL"), "") << "nothing of the oversized packet is data";
-    // The next byte is the first of a new packet.
+    EXPECT_EQ(ReadStationFile("1A2B.DL"), data);
     gSession.downloadRequested = false;
     Feed(LoginPacket());
     EXPECT_TRUE(ScreenShows("Logged in at 09:41:42  06-Mar-2018"));
@@ -105,9 +104,9 @@ TEST_F(PacketTest, ClientTypesAndUnknownTypesFromTheServerAreReportedAndDisconne
       {"04 0F", "L: 0x4 R: 0xF"},    {"00 10", "L: 0x0 R: 0x10"}, {"00 12", "L: 0x0 R: 0x12"},
       {"00 FF", "L: 0x700 R: 0x1F"},
   };
-  RaiseCarrier();
   for (const ProtocolErrorCase& c : cases) {
     SCOPED_TRACE(c.header);
+    RaiseCarrier();  // each on a link of its own: the error ends the session on its link
     ClearWindow();
     TakeTransmitted();
     std::string header = Bytes(c.header);
@@ -119,13 +118,14 @@ TEST_F(PacketTest, ClientTypesAndUnknownTypesFromTheServerAreReportedAndDisconne
               std::string::npos)
         << text;
     EXPECT_NE(TakeTransmitted().find("Disconn\r"), std::string::npos);
+    DropCarrier();
   }
 }
 
-TEST_F(PacketTest, PacketArrivingDuringAHandlersDisconnectIsReceivedOnItsOwn) {
+TEST_F(PacketTest, PacketArrivingWhileTheSessionEndsIsShownNotHandled) {
   RaiseCarrier();
   ClearWindow();
-  // The TNC's answer to the break carries a login response from the link.
+  // The link still brings a login response while the TNC is told to disconnect.
   bool injected = false;
   serial.onTransmit = [&](uint8_t byte) {
     if (byte == 0x03 && !injected) {
@@ -136,8 +136,13 @@ TEST_F(PacketTest, PacketArrivingDuringAHandlersDisconnectIsReceivedOnItsOwn) {
   Feed(Bytes("00 08"));
   std::string text = TerminalText();
   EXPECT_NE(text.find("L: 0x0 R: 0x8"), std::string::npos) << text;
-  EXPECT_NE(text.find("Logged in at 09:41:42  06-Mar-2018"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Logged in at"), std::string::npos) << text;
   EXPECT_EQ(gPacketReceiver.count, 0);
+  // The next link is a session again.
+  DropCarrier();
+  RaiseCarrier();
+  Feed(LoginPacket());
+  EXPECT_TRUE(ScreenShows("Logged in at 09:41:42  06-Mar-2018"));
 }
 
 TEST(DataHeaderTest, LengthInTheFirstByteAndItsHighBitsAboveTheType) {

@@ -202,9 +202,9 @@ TEST_F(UploadTest, EscapeDuringThePumpStopsItWithoutADataEnd) {
   EXPECT_EQ(Hex(wire.substr(0, command)), Hex(Bytes("80 00") + message.substr(0, 128)))
       << "the first packet went out, nothing after ESC";
   EXPECT_EQ(wire.find(Bytes("00 01")), std::string::npos);
-  // The pump's next read finds the file closed: message 102 and a second disconnect.
-  EXPECT_TRUE(ScreenShows("Disk drive is not ready."));
-  EXPECT_EQ(Count(wire, "Disconn\r"), 2);
+  // The operator's abort is no disk failure, and it disconnects once.
+  EXPECT_FALSE(ScreenShows("Disk drive is not ready."));
+  EXPECT_EQ(Count(wire, "Disconn\r"), 1);
   EXPECT_FALSE(gTransferFiles.uploadOpen);
   EXPECT_EQ(ReadStationFile("2C1.PUL"), message);
   // An upload go that comes after ESC does not send the file again.

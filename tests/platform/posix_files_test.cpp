@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 
+#include "platform/linux/linux_platform.h"
 #include "support/platform_fixture.h"
 
 namespace {
@@ -69,6 +74,39 @@ TEST_F(StationFolder, FullDiskWritesWhatFitsAndFails) {
   files->freeBytes = 3;
   EXPECT_EQ(WriteNew("F.PDL", "abcdef"), kDiskWriteError);
   EXPECT_EQ(ReadStationFile("F.PDL"), "abc");
+}
+
+// A failure keeps the system's own reason with the name of the file, the first of an
+// operation until it is taken; a success adds none.
+TEST_F(StationFolder, FailuresKeepTheSystemsReasonWithTheFileName) {
+  std::unique_ptr<Files> station = MakeStationFolder(folder);
+  Files::Handle h;
+  EXPECT_EQ(station->Open("GONE.PDL", Files::Mode::kRead, h), kFileNotFound);
+  EXPECT_EQ(station->Erase("GONE.TMP"), kFileNotFound);
+  EXPECT_EQ(station->TakeFailureReason(), "GONE.PDL: No such file or directory");
+  EXPECT_EQ(station->TakeFailureReason(), "");
+
+  ASSERT_EQ(station->Open("BIG.PDL", Files::Mode::kCreate, h), kFileOk);
+  EXPECT_EQ(station->Write(h, reinterpret_cast<const uint8_t*>("ok"), 2), kFileOk);
+  EXPECT_EQ(station->TakeFailureReason(), "");
+  // A file size limit stands for a full disk: the system's words for it, not ours.
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit small = before;
+  small.rlim_cur = 4;
+  auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  int result = station->Write(h, reinterpret_cast<const uint8_t*>("too long"), 8);
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(result, kDiskWriteError);
+  EXPECT_EQ(station->TakeFailureReason(), "BIG.PDL: " + std::string(std::strerror(EFBIG)));
+  EXPECT_EQ(station->Close(h), kFileOk);
+
+  ASSERT_EQ(WriteNew("OLD.DL", "old"), kFileOk);
+  ASSERT_EQ(WriteNew("NEW.PDL", "new"), kFileOk);
+  EXPECT_EQ(station->Rename("NEW.PDL", "OLD.DL"), kFileExists);
+  EXPECT_EQ(station->TakeFailureReason(), "OLD.DL: " + std::string(std::strerror(EEXIST)));
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "platform/linux/linux_platform.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -45,6 +47,49 @@ TEST(RealClock, WakeEndsTheIdleWaitAndIsThenUsedUp) {
   clock->IdleWait(60000);
   EXPECT_LT(MsSince(start), 30000);
   waker.join();
+}
+
+// A terminal that holds back the first drawing for `holdMs`, as the presenter does within its
+// batch interval, and notes when it was asked to draw.
+class HoldingTerminal : public Terminal {
+ public:
+  explicit HoldingTerminal(int holdMs) : holdMs_(holdMs) {}
+  bool KeyReady() override { return false; }
+  KeyCode ReadKey() override { return 0; }
+  int Refresh(bool) override {
+    asked.push_back(Steady::now());
+    return asked.size() == 1 ? holdMs_ : -1;
+  }
+  void Bell() override {}
+  int VideoMode() override { return 3; }
+  void Suspend() override {}
+  void Resume() override {}
+
+  std::vector<Steady::time_point> asked;
+
+ private:
+  int holdMs_;
+};
+
+// The drawing held back at the start of a long delay is asked for again once it is due, while
+// the delay lasts; one that is not held back is asked for once.
+TEST(RealClock, DelayAsksAgainForTheDrawingHeldBackAtItsStart) {
+  auto clock = MakeRealClock();
+  Terminal* before = gPlatform.terminal;
+  for (int holdMs : {30, -1}) {
+    HoldingTerminal terminal(holdMs);
+    gPlatform.terminal = &terminal;
+    auto start = Steady::now();
+    clock->DelayMs(300);
+    if (holdMs < 0) {
+      EXPECT_EQ(terminal.asked.size(), 1u);
+      continue;
+    }
+    ASSERT_EQ(terminal.asked.size(), 2u);
+    EXPECT_GE(terminal.asked[1] - terminal.asked[0], std::chrono::milliseconds(holdMs));
+    EXPECT_GE(MsSince(start), 300);
+  }
+  gPlatform.terminal = before;
 }
 
 TEST(RealClock, LocalTimeIsTheSystemsLocalTime) {

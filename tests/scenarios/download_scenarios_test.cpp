@@ -4,6 +4,7 @@
 // the satellite's file and the finished file is identical to it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 #include "sim/sim_random.h"
@@ -64,6 +65,25 @@ TEST_F(DownloadScenario, NewDownloadOfALargeFileEndsIdenticalToTheServersFile) {
   ExpectComplete();
   ASSERT_EQ(snapshots.size(), 1u);
   EXPECT_NE(snapshots[0].find("Download sussesfull."), std::string::npos) << snapshots[0];
+}
+
+// Packets of the longest length the header allows (once "Packet RX failed", whose remaining
+// bytes were then read as packets: an empty file named complete, a spurious upload answer and
+// a disconnect for every packet they made up).
+TEST_F(DownloadScenario, PacketsOfTheLongestLengthGiveTheWholeFile) {
+  sim.radioBitsPerSecond = 9600;
+  sim.downloadPacketMin = sim.downloadPacketMax = 2047;
+  sim.files = {SatelliteFile(kFileNumber, 20000, 6)};
+  WriteStationFile("1A2B.PDL", "");
+  DownloadEachPass(1);
+  RunStation();
+  ASSERT_TRUE(failure.empty());
+  ExpectComplete();
+  EXPECT_FALSE(AnyIdleScreenShows("Upload successful."));
+  EXPECT_FALSE(AnyIdleScreenShows("Packet RX failed"));
+  const auto& lines = World().tnc.commandLines;
+  // At start-up, at the end of the download, at the exit key.
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Disconn"), 3);
 }
 
 // Carrier lost at seeded points of the first passes. With packets of a fixed size the points

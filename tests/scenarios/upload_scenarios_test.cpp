@@ -3,6 +3,7 @@
 // off and continued from the server's offset; the server's refusal and error.
 #include <gtest/gtest.h>
 
+#include "support/upload_file.h"
 #include "transfer_scenario.h"
 
 namespace {
@@ -14,6 +15,9 @@ class UploadScenario : public TransferScenario {
       if (file.number == number) return &file;
     }
     return nullptr;
+  }
+  static std::string Long(size_t value) {
+    return LittleEndianBytes(static_cast<uint32_t>(value), 4);
   }
   static std::string Header(uint16_t type, size_t length) {
     return {static_cast<char>(length & 0xFF), static_cast<char>(((length >> 8) << 5) | type)};
@@ -27,24 +31,26 @@ class UploadScenario : public TransferScenario {
     }
     return packets + Header(1, 0);
   }
-  // Binary content with XON, XOFF and bytes that look like packet headers.
-  const std::string message = SeededBytes(300, 11) + std::string("\x11\x13\x00\x01", 4);
+  // A file the server takes, its body binary with XON, XOFF and bytes that look like packet
+  // headers.
+  const std::string body = SeededBytes(300, 11) + std::string("\x11\x13\x00\x01", 4);
+  const std::string message = UploadFile(body);
 };
 
 TEST_F(UploadScenario, NewFileGoesOutByteForByteAndTheServerHoldsIt) {
-  const std::string content = message.substr(0, 300);
+  const std::string content = message;
   WriteStationFile("MSG.OUT", content);
   sim.nextFileNumber = 0x2C1;
   PressEachPass(keys::kF3, 1, [] { return false; });
   RunStation();
   ASSERT_TRUE(failure.empty());
   std::string expected =
-      std::string("\x08\x03\x00\x00\x00\x00\x2C\x01\x00\x00", 10) + DataPackets(content, 0);
+      std::string("\x08\x03\x00\x00\x00\x00", 6) + Long(content.size()) + DataPackets(content, 0);
   EXPECT_EQ(World().tnc.transparentBytes, expected);
   EXPECT_EQ(World().stats.uploadsCompleted, 1u);
   const SimFile* held = ServerFile(0x2C1);
   ASSERT_NE(held, nullptr);
-  EXPECT_TRUE(held->body == content);
+  EXPECT_TRUE(held->body == body);
   EXPECT_FALSE(StationFileExists("MSG.OUT"));
   EXPECT_FALSE(StationFileExists("2C1.PUL"));
   EXPECT_TRUE(ReadStationFile("2C1.UL") == content);
@@ -75,7 +81,7 @@ TEST_F(UploadScenario, BrokenOffUploadIsContinuedFromTheServersOffset) {
   EXPECT_LT(held[0], message.size());
   const SimFile* file = ServerFile(0x2C1);
   ASSERT_NE(file, nullptr);
-  EXPECT_TRUE(file->body == message);
+  EXPECT_TRUE(file->body == body);
   EXPECT_TRUE(ReadStationFile("2C1.UL") == message);
   // The second pass continued the file the server had begun under the same number.
   EXPECT_NE(World().tnc.transparentBytes.find(std::string("\x08\x03\xC1\x02\x00\x00", 6)),
@@ -92,23 +98,41 @@ TEST_F(UploadScenario, ContinuationStartsAtTheOffsetTheServerHolds) {
   PressEachPass(keys::kF3, 1, [] { return false; });
   RunStation();
   ASSERT_TRUE(failure.empty());
-  std::string command = std::string("\x08\x03\xC1\x02\x00\x00", 6) +
-                        std::string{static_cast<char>(message.size() & 0xFF),
-                                    static_cast<char>(message.size() >> 8), 0, 0};
+  std::string command = std::string("\x08\x03\xC1\x02\x00\x00", 6) + Long(message.size());
   EXPECT_EQ(World().tnc.transparentBytes, command + DataPackets(message, 200));
   const SimFile* held = ServerFile(0x2C1);
   ASSERT_NE(held, nullptr);
-  EXPECT_TRUE(held->body == message);
+  EXPECT_TRUE(held->body == body);
   EXPECT_TRUE(ReadStationFile("2C1.UL") == message);
+}
+
+TEST_F(UploadScenario, PlainTextIsRefusedForWantOfAHeaderAndSetAside) {
+  const std::string text = "Hello, this file has no PACSAT header.\r\n";
+  WriteStationFile("MSG.OUT", text);
+  PressEachPass(keys::kF3, 1, [] { return false; });
+  RunStation();
+  ASSERT_TRUE(failure.empty());
+  EXPECT_TRUE(AnyIdleScreenShows("Upload Reject: <ER_NO_PFH>"));
+  EXPECT_EQ(World().stats.uploadsCompleted, 0u);
+  EXPECT_TRUE(World().store.partialUploads.empty());
+  std::vector<std::string> setAside;
+  for (const std::string& name : files->List()) {
+    EXPECT_FALSE(name.ends_with(".OUT") || name.ends_with(".PUL")) << name;
+    if (name.ends_with(".XUL")) setAside.push_back(name);
+  }
+  ASSERT_EQ(setAside.size(), 1u);
+  EXPECT_EQ(ReadStationFile(setAside[0]), text);
 }
 
 // The refusal answers the upload command, the error the data end.
 class ServerAnswer : public UploadScenario,
                      public ::testing::WithParamInterface<std::tuple<bool, int, const char*>> {};
 
-TEST_P(ServerAnswer, SetsTheFileAsideAsXul) {
+TEST_P(ServerAnswer, SetsTheFileAsideAsXulKeepingAnOlderOne) {
   auto [refusal, code, shown] = GetParam();
   WriteStationFile("2C1.PUL", message);
+  WriteStationFile("2C1.XUL", "an earlier refusal of 2C1");
+  WriteStationFile("2C1.BAK", "a backup from before");
   SimPartialUpload partial;
   partial.number = 0x2C1;
   partial.length = static_cast<uint32_t>(message.size());
@@ -124,6 +148,8 @@ TEST_P(ServerAnswer, SetsTheFileAsideAsXul) {
   EXPECT_TRUE(AnyIdleScreenShows(shown));
   EXPECT_FALSE(StationFileExists("2C1.PUL"));
   EXPECT_TRUE(ReadStationFile("2C1.XUL") == message);
+  EXPECT_EQ(ReadStationFile("2C1.BAK"), "an earlier refusal of 2C1");
+  EXPECT_EQ(ReadStationFile("2C1.B01"), "a backup from before");
   EXPECT_EQ(ServerFile(0x2C1), nullptr);
 }
 
@@ -131,5 +157,27 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, ServerAnswer,
     ::testing::Values(std::make_tuple(true, 8, "Upload Reject: <ER_POORLY_FORMED_SEL>"),
                       std::make_tuple(false, 16, "Upload Error <ER_BODY_CHECK>")));
+
+// New files refused at their command: the server never numbered them, so each keeps its own
+// name, and a name used again moves the earlier refusal aside instead of erasing it.
+TEST_F(UploadScenario, RefusalsInARowKeepEveryFile) {
+  sim.faults.uploadRefusal = {9, 0};
+  const std::string contents[] = {"first message", "second message", "third message"};
+  int idle = 0;
+  PressEachPass(
+      keys::kF3, 3, [] { return false; },
+      [this, &idle, &contents] {
+        if (idle < 3) WriteStationFile("MSG.OUT", contents[idle]);
+        ++idle;
+      });
+  RunStation();
+  ASSERT_TRUE(failure.empty());
+  EXPECT_TRUE(AnyIdleScreenShows("Upload Reject: <ER_ALREADY_LOCKED>"));
+  EXPECT_FALSE(StationFileExists("MSG.OUT"));
+  EXPECT_FALSE(StationFileExists("0.XUL"));
+  EXPECT_EQ(ReadStationFile("MSG.XUL"), contents[2]);
+  EXPECT_EQ(ReadStationFile("MSG.BAK"), contents[1]);
+  EXPECT_EQ(ReadStationFile("MSG.B01"), contents[0]);
+}
 
 }  // namespace

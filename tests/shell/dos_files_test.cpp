@@ -117,6 +117,67 @@ TEST_F(DosFiles, RewrittenTextAppearsWholeOnlyAtClose) {
   EXPECT_EQ(AllNames(), std::vector<std::string>{"ORTIME.ALL"});
 }
 
+// Text from the satellite reaches text files and the printer with its control characters
+// made visible; code page 437's letters and signs stay, and so do the line ends.
+TEST_F(DosFiles, TextFilesAndThePrinterGetNoControlCharacters) {
+  struct Case {
+    std::string text;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"plain title", "plain title"},
+      {"\x1b[2J\x1b]0;owned\a", "?[2J?]0;owned?"},
+      {std::string("a\0b\tc\rd\ne\x7f", 10), "a?b?c?d?e?"},
+      {"\x84\x94\x81 \xb3\xc4\xff", "\x84\x94\x81 \xb3\xc4\xff"},  // CP437 letters, lines
+  };
+  OpenPrinter();
+  files->printerReady = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    TextFile file;
+    ASSERT_EQ(RewriteText(file, "LIST.TXT"), kFileOk);
+    EXPECT_EQ(WriteTextLine(file, c.text), kFileOk);
+    EXPECT_EQ(WriteTextRaw(file, c.text), kFileOk);
+    ASSERT_EQ(CloseText(file), kFileOk);
+    EXPECT_EQ(ReadStationFile("LIST.TXT"), c.written + "\r\n" + c.written);
+
+    files->printed.clear();
+    EXPECT_EQ(PrinterWriteLine(c.text), kFileOk);
+    EXPECT_EQ(files->printed, c.written + "\r\n");
+  }
+}
+
+// The reason the disk message shows is that of the last file operation: kept while a failed
+// file goes on failing (the written part of a text file is a temporary file until its close),
+// forgotten by the next operation that works.
+TEST_F(DosFiles, LastFileFailureIsTheReasonOfTheLastOperation) {
+  const std::string full = "1A2B.PDL: No space left on device";
+  ByteFile partial;
+  ASSERT_EQ(OpenOrCreateByteFile(partial, "1A2B.PDL"), kFileOk);
+  EXPECT_EQ(LastFileFailure(), "") << "a new file is made, not missed";
+  files->freeBytes = 2;
+  for (char c : std::string("abcd"))
+    ASSERT_EQ(WriteFileByte(partial, static_cast<uint8_t>(c)), kFileOk);
+  EXPECT_EQ(FlushByteFile(partial), kDiskWriteError);
+  EXPECT_EQ(LastFileFailure(), full);
+  files->freeBytes = -1;
+  EXPECT_EQ(CloseByteFile(partial), kFileOk);
+  EXPECT_EQ(LastFileFailure(), "");
+
+  TextFile list;
+  ASSERT_EQ(RewriteText(list, "LIST.TXT"), kFileOk);
+  files->freeBytes = 0;
+  for (int i = 0; i < 1000; ++i) (void)WriteTextLine(list, "a listing line of some length");
+  EXPECT_EQ(LastFileFailure(), ".LIST.TXT.NEW: No space left on device");
+  EXPECT_EQ(CloseText(list), kDiskWriteError);
+  EXPECT_EQ(LastFileFailure(), ".LIST.TXT.NEW: No space left on device")
+      << "the failure of the writes stays the reason of the close";
+  files->freeBytes = -1;
+
+  EXPECT_EQ(RenameFile("NONE.PDL", "NONE.DL"), kFileNotFound);
+  EXPECT_EQ(LastFileFailure(), "NONE.PDL: No such file or directory");
+}
+
 TEST_F(DosFiles, RewriteOnAFullDiskKeepsTheOldContent) {
   const std::string old = "old content\r\n";
   for (int64_t room : {0, 5, 5000}) {

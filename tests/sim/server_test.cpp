@@ -8,6 +8,7 @@
 #include "sim/demo_config.h"
 #include "sim/pacsat_header.h"
 #include "sim_harness.h"
+#include "support/upload_file.h"
 
 namespace {
 
@@ -218,23 +219,32 @@ TEST(SimServer, DownloadErrorsOfTheServer) {
   }
 }
 
-TEST(SimServer, NewUploadJoinsTheStoreAndTheDirectory) {
+// Sends `file` as a new upload; true when the server answered the data end.
+bool Upload(SimHarness& sim, const std::string& file, uint8_t answer) {
+  sim.SendPacket(3, LittleEndian(0, 4) + LittleEndian(static_cast<uint32_t>(file.size()), 4));
+  if (!sim.WaitForPacket(4, 10000)) return false;
+  for (size_t at = 0; at < file.size(); at += 128) sim.SendPacket(0, file.substr(at, 128));
+  sim.SendPacket(1, "");
+  return sim.WaitForPacket(answer, 10000);
+}
+
+TEST(SimServer, NewUploadJoinsTheStoreAsTheSatelliteKeepsIt) {
   SimHarness sim(WithStore(10));
   sim.EnterCommandMode();
-  sim.SendLine("mycall n0call");
+  sim.SendLine("mycall n0call-3");
   ASSERT_TRUE(sim.ConnectAndLogin());
   const uint32_t expected = sim.World().store.nextFileNumber;
   std::string body;
   for (int i = 0; i < 300; ++i) body += static_cast<char>(i * 7);
-  sim.SendPacket(3, LittleEndian(0, 4) + LittleEndian(300, 4));
+  const std::string sent = UploadFile(body, "Greetings");
+  const std::string sentHeader = sent.substr(0, sent.size() - body.size());
+  sim.SendPacket(3, LittleEndian(0, 4) + LittleEndian(static_cast<uint32_t>(sent.size()), 4));
   ASSERT_TRUE(sim.WaitForPacket(4, 10000));
   EXPECT_EQ(sim.packets.back().info, LittleEndian(expected, 4) + LittleEndian(0, 4));
-  sim.SendPacket(0, body.substr(0, 128));
-  sim.SendPacket(0, body.substr(128, 128));
-  sim.SendPacket(0, body.substr(256));
+  for (size_t at = 0; at < sent.size(); at += 128) sim.SendPacket(0, sent.substr(at, 128));
   sim.RunMs(200);
   ASSERT_EQ(sim.World().store.partialUploads.size(), 1u);
-  EXPECT_EQ(sim.World().store.partialUploads[0].bytes, body);
+  EXPECT_EQ(sim.World().store.partialUploads[0].bytes, sent);
   sim.SendPacket(1, "");
   ASSERT_TRUE(sim.WaitForPacket(6, 10000));
   EXPECT_EQ(sim.packets.back().info, "");
@@ -243,11 +253,12 @@ TEST(SimServer, NewUploadJoinsTheStoreAndTheDirectory) {
   const SimFile& stored = sim.World().store.files.back();
   EXPECT_EQ(stored.number, expected);
   EXPECT_EQ(stored.body, body);
-  EXPECT_EQ(stored.source, "N0CALL");
   EXPECT_EQ(stored.destination, "ALL");
-  EXPECT_FALSE(stored.title.empty());
+  EXPECT_EQ(stored.title, "Greetings");
+  EXPECT_GT(stored.uploadTime, static_cast<uint32_t>(kNow));
 
-  // The newest file now: a select for anything newer than the old newest lists it alone.
+  // The newest file now: a select for anything newer than the old newest lists it alone, with
+  // the items the server set.
   uint32_t newest = 0;
   for (size_t i = 0; i + 1 < sim.World().store.files.size(); ++i) {
     newest = std::max(newest, sim.World().store.files[i].uploadTime);
@@ -257,41 +268,48 @@ TEST(SimServer, NewUploadJoinsTheStoreAndTheDirectory) {
   std::vector<std::string> headers;
   ASSERT_TRUE(SplitHeaders(block.bytes, headers));
   ASSERT_EQ(headers.size(), 1u);
-  EXPECT_EQ(ItemNumber(headers[0], kItemFileNumber), expected);
-  EXPECT_EQ(ItemNumber(headers[0], kItemFileSize), headers[0].size() + 300);
+  const std::string& listed = headers[0];
+  EXPECT_EQ(listed.size(), sentHeader.size());
+  EXPECT_EQ(ItemNumber(listed, kItemFileNumber), expected);
+  EXPECT_EQ(ItemNumber(listed, kItemUploadTime), stored.uploadTime);
+  EXPECT_EQ(ItemData(listed, kItemUploader), "N0CALL");
+  EXPECT_EQ(ItemNumber(listed, kItemFileSize), sent.size());
+  EXPECT_EQ(ItemNumber(listed, kItemHeaderChecksum), HeaderChecksum(listed));
+  EXPECT_EQ(ItemData(listed, kItemTitle), "Greetings");
+
+  // Its download is that header and the body as sent.
+  const size_t from = sim.packets.size();
+  sim.SendPacket(8, LittleEndian(expected, 4) + LittleEndian(0, 4) + std::string(1, '\0'));
+  ASSERT_TRUE(sim.WaitForPacket(1));
+  EXPECT_EQ(DataOf(sim, from), listed + body);
 }
 
-TEST(SimServer, UploadWithItsOwnHeaderKeepsIt) {
+TEST(SimServer, UploadWhoseHeaderDoesNotHoldIsRefusedAtTheDataEnd) {
   SimHarness sim(WithStore(3));
   sim.EnterCommandMode();
   ASSERT_TRUE(sim.ConnectAndLogin());
-  SimFile mine;
-  mine.source = "N0CALL";
-  mine.destination = "W1AW";
-  mine.title = "Greetings";
-  mine.body = "Hello from the ground";
-  const std::string upload = EncodePacsatHeader(mine) + mine.body;
-  sim.SendPacket(3, LittleEndian(0, 4) + LittleEndian(static_cast<uint32_t>(upload.size()), 4));
-  ASSERT_TRUE(sim.WaitForPacket(4, 10000));
-  for (size_t at = 0; at < upload.size(); at += 128) sim.SendPacket(0, upload.substr(at, 128));
-  sim.SendPacket(1, "");
-  ASSERT_TRUE(sim.WaitForPacket(6, 10000));
-  const SimFile& stored = sim.World().store.files.back();
-  EXPECT_EQ(stored.destination, "W1AW");
-  EXPECT_EQ(stored.title, "Greetings");
-  EXPECT_EQ(stored.body, mine.body);
-  const std::string header = FileHeaderBytes(stored);
-  EXPECT_EQ(ItemNumber(header, kItemFileNumber), stored.number);
-  EXPECT_EQ(ItemNumber(header, kItemUploadTime), stored.uploadTime);
-  EXPECT_GT(stored.uploadTime, static_cast<uint32_t>(kNow));
+  std::string broken = UploadFile("body");
+  broken.back() = 'B';
+  const struct {
+    std::string file;
+    std::string code;
+  } cases[] = {{"Plain text, no header\r\n", "\x07"}, {broken, "\x10"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(Upload(sim, c.file, 7)) << c.file;
+    EXPECT_EQ(sim.packets.back().info, c.code);
+  }
+  EXPECT_TRUE(sim.World().store.partialUploads.empty());
+  EXPECT_EQ(sim.World().store.files.size(), 3u);
+  EXPECT_EQ(sim.World().stats.uploadsCompleted, 0u);
 }
 
 TEST(SimServer, UploadContinuesAfterALostLink) {
   SimHarness sim(WithStore(3));
   sim.EnterCommandMode();
   ASSERT_TRUE(sim.ConnectAndLogin());
-  const std::string body(300, 'u');
-  sim.SendPacket(3, LittleEndian(0, 4) + LittleEndian(300, 4));
+  const std::string body = UploadFile(std::string(300, 'u'));
+  const uint32_t size = static_cast<uint32_t>(body.size());
+  sim.SendPacket(3, LittleEndian(0, 4) + LittleEndian(size, 4));
   ASSERT_TRUE(sim.WaitForPacket(4, 10000));
   const uint32_t number = static_cast<uint32_t>(
       ItemNumber("\xAA\x55\x01" + std::string(1, '\0') + "\x04" + sim.packets.back().info, 1));
@@ -306,14 +324,14 @@ TEST(SimServer, UploadContinuesAfterALostLink) {
 
   sim.SendLine("connect PACSAT-12");
   ASSERT_TRUE(sim.WaitForPacket(2, 10000));
-  sim.SendPacket(3, LittleEndian(number, 4) + LittleEndian(300, 4));
+  sim.SendPacket(3, LittleEndian(number, 4) + LittleEndian(size, 4));
   ASSERT_TRUE(sim.WaitForPacket(4, 10000));
   EXPECT_EQ(sim.packets.back().info, LittleEndian(number, 4) + LittleEndian(200, 4));
-  sim.SendPacket(0, body.substr(200));
+  for (size_t at = 200; at < body.size(); at += 128) sim.SendPacket(0, body.substr(at, 128));
   sim.SendPacket(1, "");
   ASSERT_TRUE(sim.WaitForPacket(6, 10000));
   EXPECT_EQ(sim.World().store.files.back().number, number);
-  EXPECT_EQ(sim.World().store.files.back().body, body);
+  EXPECT_EQ(sim.World().store.files.back().body, std::string(300, 'u'));
 
   // Now complete: continuing it again is refused, as is a number the server never gave, and
   // a partial upload continued with another length.
@@ -323,7 +341,7 @@ TEST(SimServer, UploadContinuesAfterALostLink) {
   const struct {
     uint32_t number, length;
     std::string answer;
-  } cases[] = {{number, 300, "\x0C"}, {0x7777, 300, "\x02"}, {other, 51, "\x02"}};
+  } cases[] = {{number, size, "\x0C"}, {0x7777, size, "\x02"}, {other, 51, "\x02"}};
   for (const auto& c : cases) {
     sim.SendPacket(3, LittleEndian(c.number, 4) + LittleEndian(c.length, 4));
     ASSERT_TRUE(sim.WaitForPacket(5, 10000));

@@ -176,7 +176,7 @@ TEST(SimTnc, ConnectMessageArrivesBeforeTheCarrier) {
   ASSERT_GE(text.size(), message.size());
   EXPECT_EQ(text.substr(text.size() - message.size()), message);
   for (const ReceivedByte& r : sim.received) EXPECT_FALSE(r.carrier);
-  EXPECT_EQ(sim.World().tnc.mode, SimTncMode::kTransparent);
+  EXPECT_EQ(sim.World().tnc.mode, SoftTncMode::kTransparent);
   EXPECT_EQ(sim.World().stats.links, 1u);
 }
 
@@ -307,7 +307,7 @@ TEST(SimTnc, ConverseModeSendsLinesAndCtrlCReturns) {
   sim.RunMs(20);
   EXPECT_EQ(sim.TextSinceMark(), "\rcmd:");
   EXPECT_EQ(sim.World().tnc.converseLines, std::vector<std::string>{"hello"});
-  EXPECT_EQ(sim.World().tnc.mode, SimTncMode::kCommand);
+  EXPECT_EQ(sim.World().tnc.mode, SoftTncMode::kCommand);
 }
 
 }  // namespace

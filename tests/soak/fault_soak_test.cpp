@@ -100,7 +100,7 @@ class SoakRun : public ScenarioFixture {
                                                      failure + "\n" + ScreenText()});
     } else {
       CheckNow("after the run");
-      if (World().tnc.carrier || World().tnc.link != SimLinkPhase::kIdle) {
+      if (World().tnc.carrier || World().tnc.link != SoftTncLinkPhase::kIdle) {
         violations_.push_back({"link-left-up", "the TNC's link is still up after the exit"});
       }
     }

@@ -149,7 +149,7 @@ class KeyWatch : public Terminal {
     if (beforeEachKey) beforeEachKey();
     return inner_.ReadKey();
   }
-  void Refresh(bool now) override { inner_.Refresh(now); }
+  int Refresh(bool now) override { return inner_.Refresh(now); }
   void Bell() override { inner_.Bell(); }
   int VideoMode() override { return inner_.VideoMode(); }
   void Suspend() override { inner_.Suspend(); }

@@ -126,8 +126,37 @@ TEST_F(ListingTest, PrinterNotReadyEndsTheEcho) {
   std::string text = TerminalText();
   size_t first = text.find("Printer Not Ready");
   EXPECT_EQ(text.find("Printer Not Ready", first + 1), std::string::npos);
+  // The message has a row of its own; the next listing line begins the row after it.
+  std::string next = ListingLineText(Entry(2, 0));
+  EXPECT_NE(text.find("\nPrinter Not Ready\n" + next.substr(0, 20)), std::string::npos) << text;
   EXPECT_EQ(gScrollback.available, 2);
   EXPECT_TRUE(files->printed.empty());
+}
+
+// A title made to attack the terminal that shows the saved listing or the printer: its
+// escape sequences and other control characters arrive there only as visible marks, and the
+// saved file is lines ended by CR LF.
+TEST_F(ListingTest, SatelliteControlCharactersNeverReachTheSavedListingOrThePrinter) {
+  DirectoryEntry entry = Entry(0x1A2B, 0);
+  entry.title = "\x1b]0;x\a\x1b[2J\rCR\b";
+  entry.source = "K1\x1b[m";
+  files->printerReady = true;
+  printerEcho = true;
+  ShowListingLine(entry, true);
+  ASSERT_TRUE(SaveScrollback("LIST.TXT"));
+
+  EXPECT_NE(files->printed.find("K1?[m"), std::string::npos) << files->printed;
+  EXPECT_NE(files->printed.find("?]0;x??[2J?CR?"), std::string::npos) << files->printed;
+  std::string saved = ReadStationFile("LIST.TXT");
+  EXPECT_NE(saved.find("K1?[m"), std::string::npos) << saved;
+  for (const std::string& output : {files->printed, saved}) {
+    for (size_t i = 0; i < output.size(); ++i) {
+      uint8_t c = static_cast<uint8_t>(output[i]);
+      bool lineEnd = (c == '\r' && i + 1 < output.size() && output[i + 1] == '\n') ||
+                     (c == '\n' && i > 0 && output[i - 1] == '\r');
+      EXPECT_TRUE(lineEnd || (c >= 0x20 && c != 0x7F)) << "byte " << i << " of " << output;
+    }
+  }
 }
 
 }  // namespace

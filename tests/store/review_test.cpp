@@ -257,19 +257,24 @@ TEST_F(RebuildTest, DialogLayout) {
   EXPECT_FALSE(ScreenShows(" Mode: REBUILD DIRECTORY "));
 }
 
-TEST_F(RebuildTest, DroppedNumbersStayDuplicatesUntilTheNextReview) {
+TEST_F(RebuildTest, SeenNumbersAfterwardsAreThoseOfTheRecordsKept) {
   WriteStationFile("PACSAT.DIR", Records(Directory()));
   ClockAtDaysPrompt();
   TypeWhenShown(terminal, "How many days", "\r");
   terminal.PressWhenShown("<Press Any Key", 'x');
   RebuildDirectory();
+  EXPECT_EQ(SeenFileNumbers.numbers, (std::vector<int32_t>{2, 9}));
   ASSERT_EQ(OpenDirectoryFile("PACSAT.DIR"), kFileOk);
-  std::string header = UserHeader(6, static_cast<uint32_t>(kNow));  // dropped for its age
-  HandleDirectoryData(reinterpret_cast<const uint8_t*>(header.data()),
-                      static_cast<int32_t>(header.size()));
+  // 6 was dropped for its age, 9 was kept.
+  std::string headers = UserHeader(6, static_cast<uint32_t>(kNow)) + UserHeader(9, 1);
+  HandleDirectoryData(reinterpret_cast<const uint8_t*>(headers.data()),
+                      static_cast<int32_t>(headers.size()));
   CloseTransferFiles();
-  EXPECT_EQ(Numbers(Entries(ReadStationFile("PACSAT.DIR"))), (std::vector<int32_t>{2, 9}));
-  EXPECT_NE(TerminalText().find("^ Duplicate Header"), std::string::npos);
+  EXPECT_EQ(Numbers(Entries(ReadStationFile("PACSAT.DIR"))), (std::vector<int32_t>{2, 9, 6}));
+  std::string text = TerminalText();
+  size_t repeat = text.find("^ Duplicate Header");
+  ASSERT_NE(repeat, std::string::npos) << text;
+  EXPECT_EQ(text.find("^ Duplicate Header", repeat + 1), std::string::npos) << "6 is new";
 }
 
 TEST_F(RebuildTest, WorkFileThatCannotBeWrittenChangesNothing) {

@@ -138,31 +138,47 @@ TEST_F(TransferFilesTest, AFullDiskLeavesAnExactPrefixThatResumes) {
   EXPECT_EQ(Names(), std::vector<std::string>{"2C1.DL"});
 }
 
-TEST_F(TransferFilesTest, CompletedDownloadsKeepOneBackup) {
+TEST_F(TransferFilesTest, CompletedDownloadsNeverEraseAnOlderBackup) {
   gSession.downloadRequested = true;
-  ASSERT_EQ(OpenDownloadFile("1A2.PDL"), kFileOk);
-  ASSERT_EQ(Append("first"), kFileOk);
-  CompleteDownloadFile("1A2.DL");
-  EXPECT_EQ(Names(), std::vector<std::string>{"1A2.DL"});
-  EXPECT_FALSE(gTransferFiles.downloadOpen);
-
   WriteStationFile("1A2.BAK", "from an upload");
-  ASSERT_EQ(OpenDownloadFile("1A2.PDL"), kFileOk);
-  ASSERT_EQ(Append("second"), kFileOk);
-  CompleteDownloadFile("1A2.DL");
-  EXPECT_EQ(Names(), (std::vector<std::string>{"1A2.BAK", "1A2.DL"}));
-  EXPECT_EQ(ReadStationFile("1A2.DL"), "second");
-  EXPECT_EQ(ReadStationFile("1A2.BAK"), "first");
+  for (const char* content : {"first", "second", "third"}) {
+    ASSERT_EQ(OpenDownloadFile("1A2.PDL"), kFileOk);
+    ASSERT_EQ(Append(content), kFileOk);
+    CompleteDownloadFile("1A2.DL");
+    EXPECT_FALSE(gTransferFiles.downloadOpen);
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"1A2.B01", "1A2.B02", "1A2.BAK", "1A2.DL"}));
+  EXPECT_EQ(ReadStationFile("1A2.DL"), "third");
+  EXPECT_EQ(ReadStationFile("1A2.BAK"), "second");  // the previous file of the name
+  EXPECT_EQ(ReadStationFile("1A2.B01"), "from an upload");
+  EXPECT_EQ(ReadStationFile("1A2.B02"), "first");
 }
 
 TEST_F(TransferFilesTest, BackupStepMatchesNamesInAnyLetterCase) {
   WriteStationFile("1a2.dl", "old");
   WriteStationFile("1a2.bak", "older");
   BackUpFile("1A2.DL");
-  EXPECT_EQ(Names(), std::vector<std::string>{"1A2.BAK"});
+  EXPECT_EQ(Names(), (std::vector<std::string>{"1A2.B01", "1A2.BAK"}));
   EXPECT_EQ(ReadStationFile("1A2.BAK"), "old");
+  EXPECT_EQ(ReadStationFile("1A2.B01"), "older");
   BackUpFile("NONE.DL");  // nothing to keep: nothing happens
-  EXPECT_EQ(Names(), std::vector<std::string>{"1A2.BAK"});
+  EXPECT_EQ(Names(), (std::vector<std::string>{"1A2.B01", "1A2.BAK"}));
+}
+
+TEST_F(TransferFilesTest, WithEveryBackupNameTakenTheTransferFileKeepsItsName) {
+  WriteStationFile("1A2.XDL", "older refusal");
+  WriteStationFile("1A2.BAK", "backup");
+  for (int n = 1; n <= 99; ++n) {
+    WriteStationFile("1A2.B" + std::string(n < 10 ? "0" : "") + std::to_string(n), "b");
+  }
+  gSession.downloadRequested = true;
+  ASSERT_EQ(OpenDownloadFile("1A2.PDL"), kFileOk);
+  ASSERT_EQ(Append("partial"), kFileOk);
+  EXPECT_FALSE(RenameTransferFile("1A2.XDL", false));
+  EXPECT_EQ(ReadStationFile("1A2.PDL"), "partial");
+  EXPECT_EQ(ReadStationFile("1A2.XDL"), "older refusal");
+  EXPECT_EQ(ReadStationFile("1A2.BAK"), "backup");
+  EXPECT_EQ(Names().size(), 102u);  // .XDL, .BAK, 99 numbered, .PDL
 }
 
 TEST_F(TransferFilesTest, RefusedDownloadBecomesXdlBackingUpAnOlderOne) {

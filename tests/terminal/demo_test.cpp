@@ -10,6 +10,7 @@
 #include <set>
 
 #include "support/platform_fixture.h"
+#include "support/upload_file.h"
 #include "terminal_fixture.h"
 
 namespace {
@@ -22,8 +23,9 @@ constexpr seconds kPassLimit{60};
 
 const char kStatusRow[] =
     "FTL0 MicroSat: PACSAT-12          MODE: SERVER         STANDBY      ORBLINK v1.0";
-const char kHelloText[] =
-    "Hello from the demo station.\r\nThis file is waiting to be uploaded with F3.\r\n";
+// A message the server takes: a PACSAT header, then the text.
+const std::string kHelloFile =
+    UploadFile("Hello from the demo station.\r\nThis file is waiting to be uploaded with F3.\r\n");
 
 // What is wrong with a listing line of 76 characters, or "" when it follows the columns:
 // number, size, to, from, time and date, title, read count.
@@ -65,7 +67,7 @@ class DemoTest : public TerminalTest {
     for (const char* name : {"ORTIME.ALL", "ORTIME.MY", "ORTIME.BUL"}) {
       WriteStationFile(name, stamp);
     }
-    WriteStationFile("HELLO.OUT", kHelloText);
+    WriteStationFile("HELLO.OUT", kHelloFile);
   }
 
   ::testing::AssertionResult ReachMainScreen() {
@@ -143,7 +145,7 @@ TEST_F(DemoTest, TerminalModeReachesTheTncAndAnUploadArrivesWhole) {
   std::vector<std::string> uploaded = FilesEndingWith(".UL");
   ASSERT_EQ(uploaded.size(), 1u) << ::testing::PrintToString(StationFiles());
   EXPECT_EQ(uploaded[0], given + ".UL");
-  EXPECT_EQ(ReadStationFile(uploaded[0]), kHelloText);
+  EXPECT_TRUE(ReadStationFile(uploaded[0]) == kHelloFile);
   EXPECT_FALSE(StationFileExists("HELLO.OUT"));
 
   ExitTheProgram();

@@ -115,4 +115,30 @@ TEST_F(FatalScreenTest, SimulatorOptionItCannotTakeIsNamedInTheBox) {
   EXPECT_TRUE(ShowsFatalBox(after, title - 2, "      Unknown SIM option \"noize=1e-4\""));
 }
 
+// A misspelt scheme, or agw:// without its port, must not open the port address's /dev/ttyS0
+// and type the start-up commands there: the program ends and names the value.
+class UnknownDeviceFormTest : public TerminalTest,
+                              public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnknownDeviceFormTest, EndsTheProgramNamingTheValue) {
+  const std::string value = GetParam();
+  WriteConfiguration(value, "PACSAT-12", "");
+  StartProgram();
+  int status = -1;
+  bool restored = false;
+  ASSERT_TRUE(WaitForExit(status, restored));
+  EXPECT_EQ(status, 0);
+  ASSERT_TRUE(WaitForText("EXIT=0"));
+  PaneText after = pane().Capture();
+  int title = after.FindRow("WARNING! FATAL ERROR");
+  ASSERT_GE(title, 3) << after.Dump();
+  EXPECT_TRUE(ShowsFatalBox(after, title - 2, "      I/O error: COM1 not installed!"));
+  const std::string errors = StandardError();
+  EXPECT_EQ(errors.rfind(value + ": ", 0), 0u) << errors;
+  EXPECT_EQ(errors.find("/dev/ttyS"), std::string::npos) << errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, UnknownDeviceFormTest,
+                         ::testing::Values("agw://localhost", "rfc2271://tnc:4001"));
+
 }  // namespace

@@ -1,73 +1,15 @@
 // The real program against a TNC on a pseudo-terminal: the bytes of start-up and shut-down
 // in their order, the main screen and its colours, the help page and its return, keys and
 // signals that must not end the program, and the signals that end it the safe way.
-#include "pty_tnc.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include "terminal_fixture.h"
+#include "pty_station.h"
 
 namespace {
 
-const char kSections[] =
-    "*** TOP_CMD_START\n"
-    "mycall N0CALL\n"
-    "# a comment line is not sent\n"
-    "txdelay 30\n"
-    "*** END_CMD_SETUP\n"
-    "*** TOP_CMD_END\n"
-    "mycall NOCALL\n"
-    "*** END_CMD_SETUP\n";
-
-const std::string kCtrlC = "\x03";
-
-// Start-up: the KISS exit, a CR, the disconnect, the start-up modes, the start section; each
-// row after Ctrl-C, the program's way into the TNC's command mode.
-const std::string kStartBytes = std::string("\xC0\xFF\xC0\x0D", 4) + "\r" +             //
-                                kCtrlC + "Disconn\r" +                                  //
-                                kCtrlC + "conmode trans\rfull on\rcono of\rmon on\r" +  //
-                                kCtrlC + "mycall N0CALL\rtxdelay 30\r";
-// Alt-X: the disconnect, then the shut-down's converse modes and the end section.
-const std::string kEndBytes = kCtrlC + "Disconn\r" +                                   //
-                              kCtrlC + "conmode conver\rfull of\rcono of\rmon of\r" +  //
-                              kCtrlC + "mycall NOCALL\r";
-
-const char kStatusRow[] =
-    "FTL0 MicroSat: PACSAT-12          MODE: SERVER         STANDBY      ORBLINK v1.0";
-
-class PtyTncTest : public TerminalTest {
+class PtyTncTest : public PtyStationTest {
  protected:
-  void SetUp() override {
-    TerminalTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_TRUE(tnc.ready()) << "no pseudo-terminal";
-    WriteConfiguration(tnc.slavePath(), "PACSAT-12", kSections);
-  }
-
-  // Until the TNC holds at least `expected`; then what it holds must be exactly that.
-  ::testing::AssertionResult TncReceived(const std::string& expected) {
-    ::testing::AssertionResult arrived = WaitUntil(
-        "the TNC to receive " + ShowBytes(expected),
-        [&] { return tnc.Received().size() >= expected.size(); },
-        [&] { return "received " + ShowBytes(tnc.Received()) + "\n" + pane().Capture().Dump(); });
-    if (!arrived) return arrived;
-    std::string received = tnc.Received();
-    if (received == expected) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the TNC received\n  " << ShowBytes(received)
-                                         << "\ninstead of\n  " << ShowBytes(expected);
-  }
-
-  // The TNC's answer to the last command of the start section is the last thing start-up
-  // shows; the screen stays as it is from then on.
-  ::testing::AssertionResult WaitForStartUpShown() {
-    return WaitForPane("the answer to the last command", [](const PaneText& p) {
-      int last = 22;
-      while (last > 1 && p.Row(last).empty()) --last;
-      return p.Row(last) == "cmd:" && p.FindRow("cmd:txdelay 30") != 0 && p.Row(24) == kStatusRow;
-    });
-  }
-
   // Start-up has ended: the main loop reads keys only after it, and Alt-H then shows the
   // help page; a key gives the screen back.
   ::testing::AssertionResult HelpComesAndGoes() {
@@ -81,8 +23,6 @@ class PtyTncTest : public TerminalTest {
     return WaitForPane("the main screen after help",
                        [](const PaneText& p) { return p.Row(24) == kStatusRow; });
   }
-
-  PtyTnc tnc;  // outlives TearDown: the program never loses its TNC while it runs
 };
 
 TEST_F(PtyTncTest, StartsUpShowsHelpAndShutsDownInOrder) {
@@ -99,8 +39,7 @@ TEST_F(PtyTncTest, StartsUpShowsHelpAndShutsDownInOrder) {
   EXPECT_TRUE(CellsShow(colours, 35, 24, 14, 0x02)) << "mode";
   EXPECT_TRUE(CellsShow(colours, 56, 24, 7, 0x0E)) << "link";
   EXPECT_TRUE(CellsShow(colours, 69, 24, 12, 0x0E)) << "program";
-  EXPECT_EQ(pane().Capture().Row(25),
-            " AltH-Help │ AltX-Exit │ F1-Directory │ F2-Download │ F3-Upload │ F5-Review");
+  EXPECT_EQ(pane().Capture().Row(25), kMainKeyBar);
   struct KeyName {
     int column;
     int length;

@@ -1,13 +1,28 @@
 #include "platform/doubles/faulty_files.h"
 
+#include <utility>
+
+int FaultyFiles::Fault(int result, Handle handle, const char* reason) {
+  if (failure_.empty()) failure_ = names_[handle] + ": " + reason;
+  return result;
+}
+
+std::string FaultyFiles::TakeFailureReason() {
+  std::string inner = inner_->TakeFailureReason();
+  std::string own = std::exchange(failure_, {});
+  return own.empty() ? inner : own;
+}
+
 int FaultyFiles::Open(const std::string& name, Mode mode, Handle& handle) {
-  return inner_->Open(name, mode, handle);
+  int result = inner_->Open(name, mode, handle);
+  if (result == kFileOk) names_[handle] = name;
+  return result;
 }
 
 int FaultyFiles::Read(Handle handle, uint8_t* data, size_t size, size_t& got) {
   if (failReads) {
     got = 0;
-    return kDiskReadError;
+    return Fault(kDiskReadError, handle, "Input/output error");
   }
   return inner_->Read(handle, data, size, got);
 }
@@ -26,7 +41,7 @@ int FaultyFiles::Write(Handle handle, const uint8_t* data, size_t size) {
       bytesWritten += fits;
     }
     freeBytes = 0;
-    return kDiskWriteError;
+    return Fault(kDiskWriteError, handle, "No space left on device");
   }
   int result = inner_->Write(handle, data, size);
   if (result == kFileOk) {
@@ -43,6 +58,7 @@ int FaultyFiles::Sync(Handle handle) {
 
 int FaultyFiles::Close(Handle handle) {
   if (handle == kPrinterHandle) return kFileOk;
+  names_.erase(handle);
   return inner_->Close(handle);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,8 @@ class FaultyFiles : public Files {
   int Erase(const std::string& name) override { return inner_->Erase(name); }
   std::vector<std::string> List() override { return inner_->List(); }
   int OpenPrinter(Handle& handle) override;
+  // The folder's own reasons, and those of the faults asked for ("No space left on device").
+  std::string TakeFailureReason() override;
 
   // Bytes that may still be written before the disk is full; negative for no limit. A write
   // that does not fit writes what fits and fails.
@@ -39,6 +42,10 @@ class FaultyFiles : public Files {
   uint64_t bytesWritten = 0;
 
  private:
+  int Fault(int result, Handle handle, const char* reason);
+
   static constexpr Handle kPrinterHandle = 1 << 20;
   std::unique_ptr<Files> inner_;
+  std::map<Handle, std::string> names_;
+  std::string failure_;
 };

@@ -18,7 +18,7 @@ class ScriptedTerminal : public Terminal, public Actor {
 
   bool KeyReady() override;
   KeyCode ReadKey() override;
-  void Refresh(bool) override {}
+  int Refresh(bool) override { return -1; }
   void Bell() override { ++bells; }
   int VideoMode() override { return videoMode; }
   void Suspend() override { ++suspends; }

@@ -1,7 +1,8 @@
 // The ncursesw presenter of the video memory. The presenter's record holds the curses screen,
 // the colour mode, the copy of the cells and cursor last drawn (only changes are sent), the
-// time of the last drawing (busy work is drawn at most every 30 ms), whether the terminal is
-// too small or handed to a child program, and the key decoder. Only the main thread uses it.
+// time of the last drawing (busy work is drawn at most every 30 ms; a drawing held back is
+// due when that interval ends, and every wait of the clock asks for it then), whether the terminal
+// is too small or handed to a child program, and the key decoder. Only the main thread uses it.
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <langinfo.h>
@@ -133,11 +134,33 @@ void FollowWindowSize() {
   }
 }
 
-void Draw(bool now) {
+// True when the host screen shows every cell and the cursor of gVideo.
+bool ShowsVideo() {
+  const CursesPresenter& p = gPresenter;
+  if (!p.haveDrawn || gVideo.cursorColumn != p.drawnColumn || gVideo.cursorRow != p.drawnRow ||
+      gVideo.cursorShape != p.drawnShape) {
+    return false;
+  }
+  for (int row = 0; row < kScreenRows; ++row) {
+    for (int column = 0; column < kScreenColumns; ++column) {
+      if (!(gVideo.cells[row][column] == p.drawn[row][column])) return false;
+    }
+  }
+  return true;
+}
+
+// Draws what changed; without `now` only once the batch interval has passed since the last
+// drawing. Returns the milliseconds until a drawing held back is due, or -1.
+int Draw(bool now) {
   CursesPresenter& p = gPresenter;
-  if (!p.active || p.suspended || p.tooSmall) return;
+  if (!p.active || p.suspended || p.tooSmall) return -1;
   Steady::time_point time = Steady::now();
-  if (!now && p.haveDrawn && time - p.lastDrawing < kBatchInterval) return;
+  if (!now && p.haveDrawn && time - p.lastDrawing < kBatchInterval) {
+    if (ShowsVideo()) return -1;
+    auto wait =
+        std::chrono::ceil<std::chrono::milliseconds>(kBatchInterval - (time - p.lastDrawing));
+    return static_cast<int>(std::max<int64_t>(wait.count(), 1));
+  }
   bool changed = !p.haveDrawn || gVideo.cursorColumn != p.drawnColumn ||
                  gVideo.cursorRow != p.drawnRow || gVideo.cursorShape != p.drawnShape;
   for (int row = 0; row < kScreenRows; ++row) {
@@ -149,7 +172,7 @@ void Draw(bool now) {
       changed = true;
     }
   }
-  if (!changed) return;
+  if (!changed) return -1;
   int column = std::clamp(gVideo.cursorColumn, 1, kScreenColumns);
   int row = std::clamp(gVideo.cursorRow, 1, kScreenRows);
   ShowCursor(column, row, gVideo.cursorShape);
@@ -159,6 +182,7 @@ void Draw(bool now) {
   p.drawnShape = gVideo.cursorShape;
   p.haveDrawn = true;
   p.lastDrawing = time;
+  return -1;
 }
 
 // Takes everything the keyboard has sent so far into the decoder.
@@ -214,7 +238,7 @@ class CursesTerminal : public Terminal {
     }
   }
 
-  void Refresh(bool now) override { Draw(now); }
+  int Refresh(bool now) override { return Draw(now); }
 
   void Bell() override {
     if (gPresenter.active && !gPresenter.suspended) beep();

@@ -1,5 +1,7 @@
 // The station folder as a DOS directory: names matched without regard to letter case (an exact
 // match first), regular files only, DOS rename (never replaces), atomic replace for rewrites.
+// The folder keeps the name of each open file and the system's reason for the last failure,
+// which the disk message shows below its own text.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "platform/linux/linux_platform.h"
 
@@ -58,17 +62,17 @@ class PosixFiles : public Files {
 
   int Open(const std::string& name, Mode mode, Handle& handle) override {
     handle = kNoHandle;
-    if (!ValidName(name)) return kFileNotFound;
+    if (!ValidName(name)) return Failed(kFileNotFound, name, "not a name in the station folder");
     std::string path;
     bool found = Resolve(name, path);
     int flags = O_CLOEXEC;
     switch (mode) {
       case Mode::kRead:
-        if (!found) return kFileNotFound;
+        if (!found) return Failed(kFileNotFound, name, std::strerror(ENOENT));
         flags |= O_RDONLY;
         break;
       case Mode::kReadWrite:
-        if (!found) return kFileNotFound;
+        if (!found) return Failed(kFileNotFound, name, std::strerror(ENOENT));
         flags |= O_RDWR;
         break;
       case Mode::kCreate:
@@ -76,13 +80,14 @@ class PosixFiles : public Files {
         break;
     }
     int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0) return ResultOf(errno, kAccessDenied);
+    if (fd < 0) return FailedWithErrno(kAccessDenied, name);
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd);
-      return kAccessDenied;
+      return Failed(kAccessDenied, name, "not a regular file");
     }
     handle = fd;
+    names_[fd] = name;
     return kFileOk;
   }
 
@@ -92,7 +97,7 @@ class PosixFiles : public Files {
       ssize_t n = ::read(handle, data + got, size - got);
       if (n < 0) {
         if (errno == EINTR) continue;
-        return ResultOf(errno, kDiskReadError);
+        return FailedWithErrno(kDiskReadError, NameOf(handle));
       }
       if (n == 0) break;
       got += static_cast<size_t>(n);
@@ -106,7 +111,7 @@ class PosixFiles : public Files {
       ssize_t n = ::write(handle, data + done, size - done);
       if (n < 0) {
         if (errno == EINTR) continue;
-        return ResultOf(errno, kDiskWriteError);
+        return FailedWithErrno(kDiskWriteError, NameOf(handle));
       }
       done += static_cast<size_t>(n);
     }
@@ -115,55 +120,65 @@ class PosixFiles : public Files {
 
   int Seek(Handle handle, uint64_t offset) override {
     if (::lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0) {
-      return ResultOf(errno, kDiskReadError);
+      return FailedWithErrno(kDiskReadError, NameOf(handle));
     }
     return kFileOk;
   }
 
   int Size(Handle handle, uint64_t& size) override {
     struct stat st;
-    if (::fstat(handle, &st) != 0) return ResultOf(errno, kInvalidHandle);
+    if (::fstat(handle, &st) != 0) return FailedWithErrno(kInvalidHandle, NameOf(handle));
     size = static_cast<uint64_t>(st.st_size);
     return kFileOk;
   }
 
   int Sync(Handle handle) override {
-    if (::fsync(handle) != 0 && errno != EINVAL) return ResultOf(errno, kDiskWriteError);
+    if (::fsync(handle) != 0 && errno != EINVAL) {
+      return FailedWithErrno(kDiskWriteError, NameOf(handle));
+    }
     return kFileOk;
   }
 
   int Close(Handle handle) override {
-    if (::close(handle) != 0) return ResultOf(errno, kInvalidHandle);
+    std::string name = NameOf(handle);
+    names_.erase(handle);
+    if (::close(handle) != 0) return FailedWithErrno(kInvalidHandle, name);
     return kFileOk;
   }
 
   int Rename(const std::string& from, const std::string& to) override {
-    if (!ValidName(from) || !ValidName(to)) return kFileNotFound;
+    if (!ValidName(from) || !ValidName(to)) {
+      return Failed(kFileNotFound, from, "not a name in the station folder");
+    }
     std::string fromPath, toPath;
-    if (!Resolve(from, fromPath)) return kFileNotFound;
+    if (!Resolve(from, fromPath)) return Failed(kFileNotFound, from, std::strerror(ENOENT));
     if (Resolve(to, toPath)) {
       // A change of letter case only is a rename of the file onto itself.
-      if (Upper(from) != Upper(to)) return kFileExists;
+      if (Upper(from) != Upper(to)) return Failed(kFileExists, to, std::strerror(EEXIST));
       toPath = folder_ + "/" + to;
     }
-    if (::rename(fromPath.c_str(), toPath.c_str()) != 0) return ResultOf(errno, kAccessDenied);
+    if (::rename(fromPath.c_str(), toPath.c_str()) != 0) {
+      return FailedWithErrno(kAccessDenied, from);
+    }
     return kFileOk;
   }
 
   int Replace(const std::string& from, const std::string& to) override {
-    if (!ValidName(from) || !ValidName(to)) return kFileNotFound;
+    if (!ValidName(from) || !ValidName(to)) {
+      return Failed(kFileNotFound, to, "not a name in the station folder");
+    }
     std::string fromPath, toPath;
-    if (!Resolve(from, fromPath)) return kFileNotFound;
+    if (!Resolve(from, fromPath)) return Failed(kFileNotFound, from, std::strerror(ENOENT));
     Resolve(to, toPath);
-    if (::rename(fromPath.c_str(), toPath.c_str()) != 0) return ResultOf(errno, kAccessDenied);
+    if (::rename(fromPath.c_str(), toPath.c_str()) != 0) return FailedWithErrno(kAccessDenied, to);
     return kFileOk;
   }
 
   int Erase(const std::string& name) override {
-    if (!ValidName(name)) return kFileNotFound;
+    if (!ValidName(name)) return Failed(kFileNotFound, name, "not a name in the station folder");
     std::string path;
-    if (!Resolve(name, path)) return kFileNotFound;
-    if (::unlink(path.c_str()) != 0) return ResultOf(errno, kAccessDenied);
+    if (!Resolve(name, path)) return Failed(kFileNotFound, name, std::strerror(ENOENT));
+    if (::unlink(path.c_str()) != 0) return FailedWithErrno(kAccessDenied, name);
     return kFileOk;
   }
 
@@ -190,13 +205,32 @@ class PosixFiles : public Files {
       int fd = ::open(device, O_WRONLY | O_CLOEXEC | O_NOCTTY);
       if (fd >= 0) {
         handle = fd;
+        names_[fd] = "LPT1";
         return kFileOk;
       }
     }
     return kDriveNotReady;
   }
 
+  std::string TakeFailureReason() override { return std::exchange(failure_, {}); }
+
  private:
+  // The first failure is the cause; what fails after it within an operation follows from it.
+  int Failed(int result, const std::string& name, const char* reason) {
+    if (failure_.empty()) failure_ = name + ": " + reason;
+    return result;
+  }
+
+  int FailedWithErrno(int fallback, const std::string& name) {
+    int error = errno;
+    return Failed(ResultOf(error, fallback), name, std::strerror(error));
+  }
+
+  std::string NameOf(Handle handle) const {
+    auto found = names_.find(handle);
+    return found != names_.end() ? found->second : "file " + std::to_string(handle);
+  }
+
   // Names stay inside the folder: no path separators, no "." or "..".
   static bool ValidName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -221,6 +255,8 @@ class PosixFiles : public Files {
   }
 
   std::string folder_;
+  std::map<Handle, std::string> names_;  // of the open files of the folder
+  std::string failure_;
 };
 
 }  // namespace

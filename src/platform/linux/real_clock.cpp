@@ -1,10 +1,12 @@
 // Real time: the monotonic clock, delays paced against absolute deadlines, the main loop's idle
 // wait in poll() on the keyboard and the wake pipe, and the local date and time. The clock
-// keeps the deadline of the last delay so that a run of short delays adds up exactly.
+// keeps the deadline of the last delay so that a run of short delays adds up exactly. Every
+// wait first brings the terminal up to date, so what was drawn before it is seen while it lasts.
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -25,6 +27,14 @@ int64_t MonotonicNs() {
   return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
+void SleepUntil(int64_t deadline) {
+  timespec until{static_cast<time_t>(deadline / 1000000000),
+                 static_cast<long>(deadline % 1000000000)};
+  while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    CheckTermination();
+  }
+}
+
 class RealClock : public Clock {
  public:
   RealClock() : keyboardIsTerminal_(::isatty(STDIN_FILENO) == 1) { OpenWakePipe(); }
@@ -39,12 +49,14 @@ class RealClock : public Clock {
     previousDeadline_ = deadline;
     havePrevious_ = true;
 
-    if (gPlatform.terminal != nullptr) gPlatform.terminal->Refresh(false);
     CheckTermination();
-    timespec until{static_cast<time_t>(deadline / 1000000000),
-                   static_cast<long>(deadline % 1000000000)};
-    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-      CheckTermination();
+    // What was drawn just before the delay must be on the terminal while it lasts: a drawing
+    // the terminal holds back for its batch interval is asked for again when it is due.
+    for (;;) {
+      int due = gPlatform.terminal != nullptr ? gPlatform.terminal->Refresh(false) : -1;
+      int64_t wake = due < 0 ? deadline : std::min(deadline, MonotonicNs() + due * kNanosPerMs);
+      SleepUntil(wake);
+      if (wake >= deadline) return;
     }
   }
 

@@ -2,8 +2,9 @@
 // form and in any letter case, then its arguments. Settings keep what they were given and say
 // what they were before ("MONITOR was OFF"); an unknown word gets "?EH".
 #include <cctype>
+#include <vector>
 
-#include "sim/sim_parts.h"
+#include "softtnc/soft_tnc.h"
 
 namespace {
 
@@ -61,6 +62,8 @@ constexpr TncCommandRow kTncCommands[] = {
     {"XMITOK", 2, TncCommandKind::kOnOff, "ON"},
 };
 
+constexpr size_t kMostDigipeaters = 7;
+
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
@@ -113,25 +116,25 @@ std::string ConmodeValue(const std::string& value) {
   return {};
 }
 
-std::string LinkStateText(const SimWorld& world) {
-  switch (world.tnc.link) {
-    case SimLinkPhase::kIdle:
+std::string LinkStateText(const SoftTnc& tnc) {
+  switch (tnc.link) {
+    case SoftTncLinkPhase::kIdle:
       return "DISCONNECTED";
-    case SimLinkPhase::kConnecting:
+    case SoftTncLinkPhase::kConnecting:
       return "CONNECT in progress";
-    case SimLinkPhase::kConnected:
-      return "CONNECTED to " + world.tnc.connectTarget;
-    case SimLinkPhase::kDisconnecting:
+    case SoftTncLinkPhase::kConnected:
+      return "CONNECTED to " + tnc.connectTarget;
+    case SoftTncLinkPhase::kDisconnecting:
       return "DISCONNECT in progress";
   }
   return {};
 }
 
 // A setting: shows it without a value, otherwise takes the value and says the old one.
-void RunSetting(SimWorld& world, const TncCommandRow& row, const std::string& argument) {
-  std::string& setting = world.tnc.settings[row.name];
+void RunSetting(SoftTnc& tnc, const TncCommandRow& row, const std::string& argument) {
+  std::string& setting = tnc.settings[row.name];
   if (argument.empty()) {
-    TncPrintLine(world, std::string(row.name) + " " + setting);
+    SoftTncPrintLine(tnc, std::string(row.name) + " " + setting);
     return;
   }
   std::string value;
@@ -150,45 +153,67 @@ void RunSetting(SimWorld& world, const TncCommandRow& row, const std::string& ar
       break;
   }
   if (value.empty()) {
-    TncPrintLine(world, "?bad parameter");
+    SoftTncPrintLine(tnc, "?bad parameter");
     return;
   }
-  TncPrintLine(world, std::string(row.name) + " was " + setting);
+  SoftTncPrintLine(tnc, std::string(row.name) + " was " + setting);
   setting = value;
+}
+
+// "CALL", "CALL VIA DIGI1,DIGI2" or "CALL V DIGI1 DIGI2": the words after VIA, split at commas
+// and spaces, are the digipeaters. Anything else after the callsign is ignored, as before.
+bool ConnectCommand(SoftTnc& tnc, const std::string& argument) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : argument + " ") {
+    if (c == ' ' || c == ',') {
+      if (!word.empty()) words.push_back(Upper(word));
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  std::vector<std::string> via;
+  if (words.size() > 1 && Abbreviates(words[1], "VIA", 1)) {
+    via.assign(words.begin() + 2, words.end());
+    if (via.empty() || via.size() > kMostDigipeaters) return false;
+  }
+  SoftTncConnect(tnc, words[0], via);
+  return true;
 }
 
 }  // namespace
 
-void ResetTncSettings(SimWorld& world) {
-  world.tnc.settings.clear();
+void ResetSoftTnc(SoftTnc& tnc, const SoftTncOptions& options) {
+  TncStationSide* station = tnc.station;
+  TncRadio* radio = tnc.radio;
+  tnc = SoftTnc{};
+  tnc.options = options;
+  tnc.station = station;
+  tnc.radio = radio;
   for (const TncCommandRow& row : kTncCommands) {
-    if (row.initial != nullptr) world.tnc.settings[row.name] = row.initial;
+    if (row.initial != nullptr) tnc.settings[row.name] = row.initial;
   }
-  const SimConfig& config = world.config;
-  world.tnc.settings["ECHO"] = config.echo ? "ON" : "OFF";
-  world.tnc.settings["MONITOR"] = config.monitor ? "ON" : "OFF";
-  world.tnc.settings["XFLOW"] = config.softwareFlow ? "ON" : "OFF";
-  world.tnc.settings["MYCALL"] = Upper(config.tncCallsign);
+  tnc.settings["ECHO"] = options.echo ? "ON" : "OFF";
+  tnc.settings["MONITOR"] = options.monitor ? "ON" : "OFF";
+  tnc.settings["XFLOW"] = options.softwareFlow ? "ON" : "OFF";
+  tnc.settings["MYCALL"] = Upper(options.callsign);
 }
 
-bool TncSettingOn(const SimWorld& world, const std::string& name) {
-  auto found = world.tnc.settings.find(name);
-  return found != world.tnc.settings.end() && found->second == "ON";
+bool SoftTncSettingOn(const SoftTnc& tnc, const std::string& name) {
+  return SoftTncSetting(tnc, name) == "ON";
 }
 
-std::string TncStationCallsign(const SimWorld& world) {
-  auto found = world.tnc.settings.find("MYCALL");
-  if (found != world.tnc.settings.end() && !found->second.empty() && found->second != "NOCALL") {
-    return found->second;
-  }
-  return world.config.stationCallsign.empty() ? "NOCALL" : Upper(world.config.stationCallsign);
+std::string SoftTncSetting(const SoftTnc& tnc, const std::string& name) {
+  auto found = tnc.settings.find(name);
+  return found == tnc.settings.end() ? std::string() : found->second;
 }
 
-void TncExecuteLine(SimWorld& world, const std::string& typed) {
-  world.tnc.commandLines.push_back(typed);
+void SoftTncExecuteLine(SoftTnc& tnc, const std::string& typed) {
+  tnc.commandLines.push_back(typed);
   const std::string text = Trimmed(typed);
   if (text.empty()) {
-    TncPrompt(world, false);
+    SoftTncPrompt(tnc, false);
     return;
   }
   const size_t space = text.find(' ');
@@ -196,30 +221,30 @@ void TncExecuteLine(SimWorld& world, const std::string& typed) {
   const std::string argument = space == std::string::npos ? "" : Trimmed(text.substr(space));
   const TncCommandRow* row = FindCommand(word);
   if (row == nullptr) {
-    TncPrintLine(world, "?EH");
-    TncPrompt(world, false);
+    SoftTncPrintLine(tnc, "?EH");
+    SoftTncPrompt(tnc, false);
     return;
   }
   switch (row->kind) {
     case TncCommandKind::kConnect:
       if (argument.empty()) {
-        TncPrintLine(world, "Link state is: " + LinkStateText(world));
-      } else {
-        TncConnect(world, Upper(argument.substr(0, argument.find(' '))));
+        SoftTncPrintLine(tnc, "Link state is: " + LinkStateText(tnc));
+      } else if (!ConnectCommand(tnc, argument)) {
+        SoftTncPrintLine(tnc, "?bad parameter");
       }
       break;
     case TncCommandKind::kDisconnect:
-      TncDisconnect(world);
+      SoftTncDisconnect(tnc);
       break;
     case TncCommandKind::kConverse:
-      world.tnc.mode = SimTncMode::kConverse;
+      tnc.mode = SoftTncMode::kConverse;
       return;
     case TncCommandKind::kTransparent:
-      world.tnc.mode = SimTncMode::kTransparent;
+      tnc.mode = SoftTncMode::kTransparent;
       return;
     default:
-      RunSetting(world, *row, argument);
+      RunSetting(tnc, *row, argument);
       break;
   }
-  TncPrompt(world, false);
+  SoftTncPrompt(tnc, false);
 }

@@ -1,0 +1,23 @@
+// The satellite's local directory file as the subcommands read it: its entries without
+// repeated file numbers (the first one met stays, as in the review), in the review's order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "screen/text.h"
+#include "store/directory_entry.h"
+
+// The satellite the subcommand works on: `--satellite` when given, else ORBLINK.CNF's.
+// The directory file is its base callsign and ".DIR".
+ShortString DirectoryFileName(const ShortString& satellite);
+
+// Reads the whole directory file; sorted by size when `bySize`, else by upload time, oldest
+// first (equal keys keep their file order). False, with `error` saying why, when the file is
+// missing or cannot be read to its end.
+[[nodiscard]] bool LoadLocalDirectory(const ShortString& fileName, bool bySize,
+                                      std::vector<DirectoryEntry>& entries, std::string& error);
+
+// True when the entry is addressed to `callsign`: the destination and the callsign agree on
+// their base callsigns (letter case and SSID aside).
+bool AddressedTo(const DirectoryEntry& entry, const ShortString& callsign);

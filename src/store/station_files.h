@@ -1,0 +1,10 @@
+// The files the station keeps in its folder, by name: what a file the operator names (the
+// saved listing) must never replace.
+#pragma once
+
+#include <string>
+
+// True for the configuration, the request stamps, a satellite's directory file and the files
+// of its rebuild (".DIR", ".TMP", ".BAK"), and the transfer files (".PDL", ".DL", ".XDL",
+// ".OUT", ".PUL", ".UL", ".XUL" and their ".BAK" backups), in any letter case.
+bool IsStationFile(const std::string& name);

@@ -1,0 +1,132 @@
+// Once the program has decided to end a session, what the link still brings is no longer
+// FTL0: the bytes that wait in the ring behind the packet that ended it, and those that arrive
+// during the disconnect's prompt waits, are shown and never handled, and the TNC is told to
+// disconnect once.
+#include <gtest/gtest.h>
+
+#include "console/command_keys.h"
+#include "ftl0/download.h"
+#include "screen/console.h"
+#include "screen/keys.h"
+#include "serial/serial_port.h"
+#include "store/directory_test_support.h"
+#include "store/header_decoder.h"
+#include "store/stamps.h"
+#include "store/time_conv.h"
+#include "store/transfer_files.h"
+#include "transfer_fixture.h"
+
+namespace {
+
+class SessionEndTest : public TransferFixture {
+ protected:
+  // Bytes from the TNC, all waiting in the ring at once.
+  void Arrive(const std::string& bytes) {
+    for (unsigned char byte : bytes) ASSERT_TRUE(serial.InjectNow(byte));
+  }
+  // The main loop's part: every waiting byte routed.
+  void RouteAll() {
+    while (ByteAvailable()) HandleReceivedByte();
+  }
+  void PressEscape() {
+    terminal.PressAt(clock.NowMs(), keys::kEscape);
+    HandleCommandKey();
+  }
+  int Disconnects() { return Count(serial.Transmitted(), "Disconn\r"); }
+
+  // A download of 0x1A2B logged in, the partial file holding `partial`.
+  void StartDownload(const std::string& partial) {
+    WriteStationFile("1A2B.PDL", partial);
+    ChooseDownload();
+    ASSERT_TRUE(gSession.downloadRequested);
+    RaiseCarrier();
+    Arrive(LoginPacket());
+    RouteAll();
+    TakeTransmitted();
+  }
+};
+
+TEST_F(SessionEndTest, PacketsAfterEscapeInADirectorySessionAreNotHandled) {
+  const struct {
+    const char* name;
+    bool listComplete;  // the data end would end the list and send a new select
+    std::string packet;
+  } cases[] = {
+      {"data end", true, Bytes("00 01")},
+      {"select response", false, Packet(17, Bytes("03 00"))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteStationFile("ORTIME.ALL", "00000000\r\n");
+    gSession.directoryRequested = true;
+    gSession.selectAll = true;
+    RequestStamp = LongToBytes(0);
+    RaiseCarrier();
+    Arrive(LoginPacket());
+    RouteAll();
+    if (c.listComplete) {
+      Arrive(Packet(17, Bytes("01 00")) + Packet(0, directory_test::UserHeader(0x501, 4000)));
+      RouteAll();
+    }
+    ClearWindow();
+    TakeTransmitted();
+    int before = Disconnects();
+    // The packet is on its way when the operator presses ESC.
+    Arrive(c.packet);
+    PressEscape();
+    RouteAll();
+    std::string sent = TakeTransmitted();
+    EXPECT_EQ(sent.substr(sent.find("Disconn\r")), "Disconn\r") << "nothing after the disconnect";
+    EXPECT_EQ(sent.find('\x10'), std::string::npos) << "no select";
+    EXPECT_EQ(sent.find(std::string("\x04\x0F", 2)), std::string::npos) << "no directory command";
+    EXPECT_EQ(Disconnects() - before, 1);
+    EXPECT_FALSE(ScreenShows("Successful Directory Request"));
+    EXPECT_FALSE(gTransferFiles.directoryOpen);
+    EXPECT_EQ(ReadStationFile("ORTIME.ALL"), "00000000\r\n") << "the stamp waits for the link";
+    DropCarrier();
+    if (c.listComplete) {
+      EXPECT_EQ(ReadStationFile("ORTIME.ALL"), StampFileText(4000) + "\r\n");
+    }
+    EXPECT_FALSE(gSession.directoryRequested);
+  }
+}
+
+// Streams that once completed a wrong file, set a good one aside, or sent one disconnect per
+// packet: an unexpected packet ends the session, and whatever follows it in the ring is only
+// shown.
+TEST_F(SessionEndTest, NothingAfterAProtocolErrorReachesTheDownload) {
+  const struct {
+    const char* name;
+    std::string partial;
+    std::string stream;
+  } cases[] = {
+      {"junk data and a data end after the error", "",
+       Packet(0, "GOODDATA") + Bytes("00 08") + Packet(0, "JUNK") + Packet(0, "JUNK") +
+           Bytes("00 01") + Bytes("00 0B")},
+      {"line noise that reads as a download error", FileContent(300),
+       Bytes("00 1F") + Bytes("01 09 04")},
+      {"a burst of unexpected packets", FileContent(300),
+       Bytes("00 13 00 14 00 15 00 16 00 17 00 18 00 19 00 1A 00 1B 00 1C 00 1D 00 1E")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartDownload(c.partial);
+    int before = Disconnects();
+    Arrive(c.stream);
+    RouteAll();
+    EXPECT_EQ(Disconnects() - before, 1);
+    EXPECT_EQ(TakeTransmitted().find(Bytes("01 0C 00")), std::string::npos) << "no acknowledgement";
+    EXPECT_FALSE(ScreenShows("Download sussesfull."));
+    EXPECT_FALSE(ScreenShows("Download Error"));
+    DropCarrier();
+    EXPECT_FALSE(StationFileExists("1A2B.DL"));
+    EXPECT_FALSE(StationFileExists("1A2B.XDL"));
+    std::string partial = ReadStationFile("1A2B.PDL");
+    std::string good = c.partial + "GOODDATA";
+    EXPECT_EQ(partial, good.substr(0, partial.size())) << "the partial file stays a prefix";
+    EXPECT_GE(partial.size(), c.partial.size());
+    ClearWindow();
+  }
+}
+
+}  // namespace
