@@ -5,6 +5,7 @@
 #include <map>
 
 #include "sim/pacsat_header.h"
+#include "store/file_header.h"
 #include "support/platform_fixture.h"
 
 namespace {
@@ -63,6 +64,17 @@ size_t DifferingBytes(const std::string& part, const std::string& whole) {
   size_t count = 0;
   for (size_t i = 0; i < part.size() && i < whole.size(); ++i) count += part[i] != whole[i];
   return count;
+}
+
+// An uploaded file as the satellite holds it keeps the operator's body; its header has the
+// server's items.
+bool HoldsOperatorBody(const SoakCheckInput& input, const std::string& body) {
+  return std::any_of(input.operatorFiles.begin(), input.operatorFiles.end(),
+                     [&](const SoakFile& f) {
+                       const DecodedHeader decoded = DecodeFileHeader(f.content);
+                       return decoded.status == HeaderStatus::kComplete &&
+                              f.content.substr(decoded.length) == body;
+                     });
 }
 
 bool HoldsOperatorFile(const SoakCheckInput& input, const std::string& content) {
@@ -153,7 +165,7 @@ void CheckOperatorFiles(const SoakCheckInput& input, const std::map<std::string,
         input.initialNumbers.end()) {
       continue;
     }
-    if (!HoldsOperatorFile(input, held.body)) {
+    if (!HoldsOperatorBody(input, held.body)) {
       violations.push_back({"server-upload-corrupt", "the satellite's uploaded file " +
                                                          std::to_string(held.number) +
                                                          " is none of the operator's files"});

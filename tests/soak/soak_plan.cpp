@@ -8,6 +8,7 @@
 #include "sim/demo_config.h"
 #include "sim/pacsat_header.h"
 #include "sim/sim_random.h"
+#include "store/file_header.h"
 
 namespace {
 
@@ -92,6 +93,21 @@ void PlanFaults(SimRandom& random, int passes, SimFaults& faults, uint32_t& busy
   if (OneIn(random, 10)) busyChance = 30;
 }
 
+// A message as a real server takes it: a sound header before the body.
+std::string Message(const std::string& body) {
+  FileHeader header;
+  header.createTime = header.modifyTime = static_cast<int32_t>(kScenarioEpoch - 3600);
+  header.source = "N0CALL";
+  header.uploader = "N0CALL";
+  header.uploadTime = 0;
+  header.downloadCount = 0;
+  header.destinations = {{"ALL", std::string(6, ' '), 0}};
+  header.expireTime = 0;
+  header.priority = 0;
+  SealFileHeader(header, body);
+  return EncodeFileHeader(header) + body;
+}
+
 void PlanStation(SimRandom& random, const SimConfig& sim, std::vector<SoakFile>& files) {
   char stamp[16];
   std::snprintf(stamp, sizeof stamp, "%08X\r\n",
@@ -102,11 +118,10 @@ void PlanStation(SimRandom& random, const SimConfig& sim, std::vector<SoakFile>&
   // Refusals on every pass meet all three messages.
   const bool refusingAll = sim.faults.uploadRefusal.code != 0 && sim.faults.uploadRefusal.pass == 0;
   for (uint32_t i = 1, n = refusingAll ? 3 : RandomBetween(random, 1, 3); i <= n; ++i) {
-    // Text first, so that no message begins like a PACSAT header.
-    files.push_back({"MSG" + std::to_string(i) + ".OUT",
-                     "Message " + std::to_string(i) + "\r\n" +
-                         SeededBytes(RandomBetween(random, 0, kMostBody),
-                                     static_cast<uint32_t>(NextRandom(random)))});
+    const std::string body =
+        "Message " + std::to_string(i) + "\r\n" +
+        SeededBytes(RandomBetween(random, 0, kMostBody), static_cast<uint32_t>(NextRandom(random)));
+    files.push_back({"MSG" + std::to_string(i) + ".OUT", Message(body)});
   }
   std::vector<const SimFile*> queue;
   for (const SimFile& file : sim.files) {
