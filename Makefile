@@ -31,7 +31,7 @@ sanitize:
 	$(MAKE) test BUILD=build-sanitize CMAKE_FLAGS="-DORBLINK_SANITIZE=ON -DORBLINK_WERROR=ON -DCMAKE_BUILD_TYPE=Debug"
 
 bench: build
-	@tools/run-benchmarks $(BUILD)
+	@JOBS=$(JOBS) tools/run-benchmarks $(BUILD)
 
 # The libFuzzer targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer) of tests/fuzz,
 # each run for FUZZ_SECONDS on its seed corpus.
