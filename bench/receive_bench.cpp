@@ -64,7 +64,7 @@ void Receive(const std::string& bytes) {
 bool StartPass(BenchStation& station) {
   WriteFileIn(station.folder, kPartialName, "");
   ChooseDownload();
-  station.serial.modemStatus |= kMsrDcd;
+  station.serial.SetModemStatus(station.serial.ModemStatus() | kMsrDcd);
   CheckLink();
   Receive(std::string("\x05\x02\x56\x62\x9E\x5A\x04", 7));
   return gSession.connected && gSession.downloadRequested && gSession.downloadCommandSent;
@@ -73,7 +73,7 @@ bool StartPass(BenchStation& station) {
 // The rest of the pass: the data end completes the file; the link goes.
 void EndPass(BenchStation& station) {
   Receive(std::string("\x00\x01", 2));
-  station.serial.modemStatus &= static_cast<uint8_t>(~kMsrDcd);
+  station.serial.SetModemStatus(station.serial.ModemStatus() & static_cast<uint8_t>(~kMsrDcd));
   CheckLink();
 }
 

@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-constexpr int kExitSuccess = 0;
-constexpr int kExitUserError = 1;  // a one-line message says what
-constexpr int kExitBadCommandLine = 2;
+#include "cli/command_io.h"  // the exit codes
 
 // Walks a command line. An argument "--name=value" is split at its "="; options end at "--".
 class ArgumentReader {

@@ -1,6 +1,6 @@
-// gDirectoryRequest remembers how many headers had started when the last directory command
-// went out, so a block that brings none can end the list. The selection kind lives in the
-// session flags, the stamp in RequestStamp, the header counts in the decoder.
+// gDirectoryRequest remembers how many header bytes the decoder had taken when the last
+// directory command went out, so a block that brings none can end the list. The selection kind
+// lives in the session flags, the stamp in RequestStamp, the header counts in the decoder.
 #include "ftl0/directory_request.h"
 
 #include "console/events.h"
@@ -67,14 +67,14 @@ void CompleteDirectoryList() {
   if (CaptureRequestStamp) {
     // The server selected files but listed none since the select: asking again would get the
     // same answer for as long as the link lasts, so the session ends here.
-    HeadersStarted = 0;
+    ResetHeaderCounts();
     WriteLine("No directory headers received.");
     EndSession();
     WriteRequestStamp();
     return;
   }
   ShowEvent(kDirectorySuccessEvent);
-  HeadersStarted = 0;
+  ResetHeaderCounts();
   WriteRequestStamp();
   SendSelectCommand();
 }
@@ -86,7 +86,7 @@ void ResetDirectoryRequest() {
 }
 
 void RequestDirectory() {
-  HeadersStarted = 0;
+  ResetHeaderCounts();
   gSession.selectAll = false;
   gSession.selectSearch = false;
   gSession.selectBulletin = false;
@@ -153,7 +153,7 @@ void SendSelectCommand() {
 void SendDirectoryCommand() {
   ShowEvent(kRequestingDirectoryEvent);
   WriteLine();
-  gDirectoryRequest.headersAtBlockStart = HeadersStarted;
+  gDirectoryRequest.headerBytesAtBlockStart = gHeaderDecoder.headerBytes;
   WriteText(ShortString(kDirectoryCommand, sizeof kDirectoryCommand));
 }
 
@@ -179,10 +179,13 @@ void HandleDirectoryData(const uint8_t* info, int32_t length) {
 }
 
 void HandleDirectoryDataEnd() {
-  // Every selected header has arrived, or the server sent more than it selected, or this block
-  // brought none: asking for another block could go on for ever.
-  bool blockBroughtNothing = HeadersStarted == gDirectoryRequest.headersAtBlockStart;
-  if (HeadersStarted >= gSession.filesSelected || blockBroughtNothing) {
+  // The list ends once the headers received whole reach what was selected (a header cut
+  // between blocks counts only when its end arrives), or on a block that carried no header
+  // byte at all: asking for another block could go on for ever. A block that only goes on
+  // with a header begun before is progress.
+  bool blockBroughtNothing =
+      gHeaderDecoder.headerBytes == gDirectoryRequest.headerBytesAtBlockStart;
+  if (HeadersCompleted >= gSession.filesSelected || blockBroughtNothing) {
     CompleteDirectoryList();
     return;
   }

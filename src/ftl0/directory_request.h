@@ -7,7 +7,7 @@
 
 // What the directory request keeps between the packets of a session.
 struct DirectoryRequestState {
-  uint16_t headersAtBlockStart = 0;  // HeadersStarted when the last directory command went out
+  uint32_t headerBytesAtBlockStart = 0;  // the decoder's header bytes at the last directory command
 };
 
 extern DirectoryRequestState gDirectoryRequest;

@@ -7,6 +7,7 @@
 #include "ftl0/download.h"
 
 #include "console/events.h"
+#include "ftl0/download_check.h"
 #include "ftl0/outgoing.h"
 #include "ftl0/server_errors.h"
 #include "ftl0/session.h"
@@ -87,6 +88,10 @@ void StartDownload() {
     ShowEvent(kDiskNotReadyEvent);
     return;
   }
+  if (!BeginDownloadCheck()) {
+    gSession.downloadRequested = false;
+    return;
+  }
   SetTncMode(TncMode::kConnect);
 }
 
@@ -115,6 +120,7 @@ void HandleDownloadData(const uint8_t* info, int32_t length) {
     return;
   }
   gSession.downloadOffset += length;
+  if (!DownloadStillSound(info, static_cast<size_t>(length))) return;
   GotoXY(kReceivedCountColumn, WhereY());
   WriteString(DecimalText(gSession.downloadOffset));
 }
@@ -123,6 +129,8 @@ void HandleDownloadDataEnd() {
   // Only the open partial file of this download may become the complete file: a data end
   // after ESC, a failed write or an error would otherwise name a shorter file complete.
   if (!TakingFileData()) return;
+  // A file that fails its header's check is never named complete nor acknowledged.
+  if (!DownloadCompleteAndSound()) return;
   CompleteDownloadFile(DownloadName(".DL"));
   WriteLine();
   WriteLine("Download sussesfull.");

@@ -17,6 +17,7 @@
 #include "screen/windows.h"
 #include "serial/serial_port.h"
 #include "shell/dos.h"
+#include "shell/settings.h"
 #include "store/time_conv.h"
 #include "store/transfer_files.h"
 #include "tnc/link_monitor.h"
@@ -153,8 +154,11 @@ void PumpUploadData() {
     if (KeyPressed()) HandleCommandKey();
     CheckLink();
     // A link gone, or a session ended meanwhile (ESC, the watchdog): the upload stops here,
-    // without a data end and without a second disconnect.
-    if (!gSession.connected || gSession.sessionEnding) {
+    // without a data end and without a second disconnect. The pump reads no received bytes,
+    // so it also stops for a carrier that is going down behind bytes still in the ring: the
+    // link is gone, and whatever it sent now would reach the TNC's command interpreter.
+    if (!gSession.connected || gSession.sessionEnding ||
+        !CarrierDetectReceived(gSettings.connectedOnDcd)) {
       WriteLine();
       return;
     }

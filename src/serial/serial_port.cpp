@@ -1,9 +1,13 @@
-// The receive ring is shared between the receive handler, which the device calls on its own
+// The receive ring is shared between the receive handlers, which the device calls on its own
 // thread (or, on virtual time, from the clock), and the main line's ReadByte; the lock stands
 // for "interrupts disabled". The count is atomic so ByteAvailable can read it without the lock.
+// Modem-line changes are kept in the same order as the bytes: each change is queued at the
+// number of bytes stored before it, and the reader's view of the lines moves past it when
+// ReadByte has taken those bytes, so the carrier never overtakes the text that came before it.
 #include "serial/serial_port.h"
 
 #include <atomic>
+#include <deque>
 #include <mutex>
 
 #include "platform/platform.h"
@@ -17,6 +21,29 @@ namespace {
 
 std::mutex gRingLock;
 std::atomic<int> gCount{0};
+
+// A modem-line change not yet reached by the reader: the lines read `status` once `position`
+// bytes have been taken in all.
+struct ModemChange {
+  uint64_t position;
+  uint8_t status;
+};
+// All under gRingLock. At most one change per position, and positions lie within the bytes in
+// the ring, so the queue holds at most kReceiveRingSize + 1 changes.
+std::deque<ModemChange> gModemChanges;
+uint64_t gStoredTotal = 0;    // bytes stored since the port was opened
+uint64_t gTakenTotal = 0;     // bytes taken
+uint8_t gReaderStatus = 0;    // the lines where the reader stands
+uint8_t gReceivedStatus = 0;  // the lines after the last byte received
+
+// Starts the reader's and the receive side's view of the lines at `status`, the ring empty.
+void ResetModemLinesLocked(uint8_t status) {
+  gModemChanges.clear();
+  gStoredTotal = 0;
+  gTakenTotal = 0;
+  gReaderStatus = status;
+  gReceivedStatus = status;
+}
 
 SerialDevice* Device() {
   return gPlatform.serial;
@@ -37,6 +64,12 @@ void StoreByte(uint8_t byte) {
   gSerialPort.ring[gSerialPort.head] = byte;
   gSerialPort.head = gSerialPort.head == kReceiveRingSize ? 1 : gSerialPort.head + 1;
   gCount.fetch_add(1);
+  ++gStoredTotal;
+}
+
+bool DcdIn(uint8_t status, bool sense) {
+  bool dcd = (status & kMsrDcd) != 0;
+  return sense ? dcd : !dcd;
 }
 
 // Waits in 1 ms steps until `ready` holds, at most kSendWaitLimitMs.
@@ -53,6 +86,7 @@ void ResetSerialPort() {
   std::lock_guard<std::mutex> lock(gRingLock);
   gSerialPort = SerialPort{};
   gCount.store(0);
+  ResetModemLinesLocked(0);
 }
 
 uint32_t Divisor(uint32_t baudRate) {
@@ -110,10 +144,18 @@ void OpenPort() {
     gCount.store(0);
     gSerialPort.peerAllowsSend = true;
     gSerialPort.receiveEnabled = true;
+    ResetModemLinesLocked(0);
   }
   gSerialPort.portTable[gSerialPort.portNumber] = {gSettings.portAddress, gSettings.irq};
   if (!PortPresent()) return;
-  Device()->StartReceiving(flow == 'N' ? ReceiveInterruptPlain : ReceiveInterruptFlow);
+  {
+    std::lock_guard<std::mutex> lock(gRingLock);
+    ResetModemLinesLocked(Device()->ModemStatus());
+  }
+  ReceiveHandlers handlers;
+  handlers.byte = flow == 'N' ? ReceiveInterruptPlain : ReceiveInterruptFlow;
+  handlers.modemStatus = ReceiveModemStatus;
+  Device()->StartReceiving(handlers);
 
   uint32_t divisor = Divisor(gSettings.baudRate);
   gSerialPort.lineControl =
@@ -169,6 +211,18 @@ bool ReceiveInterruptFlow(uint8_t byte) {
   return true;
 }
 
+void ReceiveModemStatus(uint8_t status) {
+  std::lock_guard<std::mutex> lock(gRingLock);
+  gReceivedStatus = status;
+  if (gModemChanges.empty() && gTakenTotal == gStoredTotal) {
+    gReaderStatus = status;  // nothing waits before it: the reader is there already
+  } else if (!gModemChanges.empty() && gModemChanges.back().position == gStoredTotal) {
+    gModemChanges.back().status = status;  // no byte between the two changes
+  } else {
+    gModemChanges.push_back({gStoredTotal, status});
+  }
+}
+
 bool ByteAvailable() {
   return gCount.load() > 0;
 }
@@ -184,6 +238,11 @@ uint8_t ReadByte() {
     byte = gSerialPort.ring[gSerialPort.tail];
     gSerialPort.tail = gSerialPort.tail == kReceiveRingSize ? 1 : gSerialPort.tail + 1;
     gCount.fetch_sub(1);
+    ++gTakenTotal;
+    while (!gModemChanges.empty() && gModemChanges.front().position <= gTakenTotal) {
+      gReaderStatus = gModemChanges.front().status;
+      gModemChanges.pop_front();
+    }
   }
   if (!gSerialPort.receiveEnabled && gCount.load() == 0) {
     if (gSerialPort.softwareFlow) SendFlowByte(kXon);
@@ -247,8 +306,15 @@ void SendKissExit() {
 }
 
 bool CarrierDetect(bool sense) {
-  bool dcd = Device() != nullptr && gSerialPort.open && (Device()->ModemStatus() & kMsrDcd) != 0;
-  return sense ? dcd : !dcd;
+  if (Device() == nullptr || !gSerialPort.open) return !sense;
+  std::lock_guard<std::mutex> lock(gRingLock);
+  return DcdIn(gReaderStatus, sense);
+}
+
+bool CarrierDetectReceived(bool sense) {
+  if (Device() == nullptr || !gSerialPort.open) return !sense;
+  std::lock_guard<std::mutex> lock(gRingLock);
+  return DcdIn(gReceivedStatus, sense);
 }
 
 std::string TakeSerialNotice() {

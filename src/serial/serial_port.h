@@ -60,7 +60,12 @@ void WriteText(const ShortString& text);
 void WriteTextEcho(const ShortString& text);
 void SendBreak();
 void SendKissExit();
+// The carrier where the reader stands in the receive stream: a change counts once the bytes
+// received before it have been read.
 bool CarrierDetect(bool sense);
+// The carrier after every byte received so far, for a loop that sends without reading: it sees
+// a link that is going down behind bytes not yet read.
+bool CarrierDetectReceived(bool sense);
 // A notice of the device for the operator (a refused setting, a device that vanished or came
 // back), or empty.
 std::string TakeSerialNotice();
@@ -69,3 +74,5 @@ std::string TakeSerialNotice();
 // high-water mark and take XON/XOFF. False when the ring is full: the device keeps the byte.
 bool ReceiveInterruptPlain(uint8_t byte);
 bool ReceiveInterruptFlow(uint8_t byte);
+// The modem-line handler: the change is kept at its place after the bytes stored so far.
+void ReceiveModemStatus(uint8_t status);

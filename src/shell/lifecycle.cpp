@@ -8,6 +8,7 @@
 #include "console/main_screen.h"
 #include "console/scrollback.h"
 #include "ftl0/directory_request.h"
+#include "ftl0/download_check.h"
 #include "ftl0/packet.h"
 #include "ftl0/session.h"
 #include "platform/platform.h"
@@ -59,6 +60,7 @@ void ResetProgramState() {
   ResetPacketReceiver();
   ResetCommandKeys();
   ResetTransferFiles();
+  ResetDownloadCheck();
   ResetFileFailure();
   ResetHeaderDecoder();
   ResetRequestStamps();

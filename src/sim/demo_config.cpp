@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "sim/demo_bodies.h"
 #include "sim/sim_random.h"
 
 namespace {
@@ -50,46 +51,91 @@ std::string BinaryBody(SimRandom& random, size_t size, const std::string& magic)
   return body;
 }
 
+// How a demo file's body is made: text, random binary bytes behind a JPEG's mark, text
+// compressed with gzip, or a PKZIP archive.
+enum class DemoBody { kText, kBinary, kGzip, kZip };
+
 struct DemoFile {
   const char* destination;  // "*" stands for the station's callsign
   const char* source;
   const char* title;
   const char* keywords;
   const char* userFileName;
-  uint32_t size;
-  bool binary;
+  uint32_t size;  // of the text or the binary data before packing
+  DemoBody body;
 };
 
+constexpr uint8_t kFileTypeText = 0x00;
+constexpr uint8_t kFileTypeBinary = 0x10;
+constexpr uint8_t kCompressionPkzip = 2;
+constexpr uint8_t kCompressionGzip = 3;
+
 constexpr DemoFile kDemoFiles[] = {
-    {"ALL", "AMSAT", "Keplerian elements this week", "KEPS", "KEPS.TXT", 5400, false},
-    {"ALL", "AMSAT", "ANS-142 AMSAT news service", "ANS", "ANS142.TXT", 9800, false},
-    {"ALL", "W1AW", "Satellite schedule, next 30 days", "SCHED", "SCHED.TXT", 3100, false},
-    {"ALL", "G3ABC", "How I built my eggbeater antenna", "ANTENNA", "EGGBEAT.TXT", 14200, false},
-    {"ALL", "KB2M", "Picture of the ground station", "JPG", "GSTATION.JPG", 48000, true},
-    {"ALL", "JA1XYZ", "Sunset over Tokyo from orbit", "JPG", "SUNSET.JPG", 124000, true},
-    {"ALL", "VK2DEF", "Whole earth image", "JPG", "EARTH.JPG", 156000, true},
-    {"ALLUS", "W1AW", "Field day rules for satellites", "FD", "FDRULES.TXT", 6700, false},
-    {"ALLEU", "DL1GHI", "European satellite meeting", "MEET", "MEETING.TXT", 2300, false},
-    {"*", "G3ABC", "Re: your last upload", "", "REPLY.TXT", 850, false},
-    {"*", "W1AW", "QSL card on its way", "QSL", "QSL.TXT", 420, false},
-    {"*", "JA1XYZ", "Schedule for a sked", "SKED", "SKED.TXT", 1300, false},
-    {"*", "PY2MNO", "Telemetry decoder program", "ZIP", "TLMDEC.ZIP", 61000, true},
-    {"*", "F6JKL", "Bonjour from Paris", "", "BONJOUR.TXT", 640, false},
-    {"W1AW", "G3ABC", "Contest log", "LOG", "LOG.TXT", 2200, false},
-    {"G3ABC", "W1AW", "Re: Contest log", "LOG", "RELOG.TXT", 700, false},
-    {"KB2M", "ZS6PQR", "Greetings from South Africa", "", "HELLO.TXT", 510, false},
-    {"JA1XYZ", "VK2DEF", "Picture swap", "JPG", "SWAP.JPG", 22000, true},
-    {"DL1GHI", "EA3STU", "Meeting minutes", "", "MINUTES.TXT", 3600, false},
-    {"VK2DEF", "KB2M", "Doppler table", "", "DOPPLER.TXT", 1900, false},
-    {"EA3STU", "F6JKL", "Re: Meeting minutes", "", "RE_MIN.TXT", 980, false},
-    {"ZS6PQR", "PY2MNO", "Antenna pattern plot", "GIF", "PATTERN.GIF", 18000, true},
-    {"ALL", "EA3STU", "Station for sale", "SALE", "FORSALE.TXT", 1200, false},
-    {"ALL", "F6JKL", "Packet radio beginners guide", "GUIDE", "GUIDE.TXT", 21000, false},
-    {"ALL", "ZS6PQR", "Pass predictions for Africa", "PRED", "PREDICT.TXT", 4400, false},
-    {"F6JKL", "JA1XYZ", "Thanks for the contact", "", "THANKS.TXT", 330, false},
-    {"PY2MNO", "DL1GHI", "Software update", "", "UPDATE.TXT", 1500, false},
-    {"ALL", "KB2M", "Telemetry summary", "TLM", "TLMSUM.TXT", 7300, false},
+    {"ALL", "AMSAT", "Keplerian elements this week", "KEPS", "KEPS.TXT", 5400, DemoBody::kText},
+    {"ALL", "AMSAT", "ANS-142 AMSAT news service", "ANS", "ANS142.TXT", 9800, DemoBody::kGzip},
+    {"ALL", "W1AW", "Satellite schedule, next 30 days", "SCHED", "SCHED.TXT", 3100,
+     DemoBody::kText},
+    {"ALL", "G3ABC", "How I built my eggbeater antenna", "ANTENNA", "EGGBEAT.TXT", 14200,
+     DemoBody::kText},
+    {"ALL", "KB2M", "Picture of the ground station", "JPG", "GSTATION.JPG", 48000,
+     DemoBody::kBinary},
+    {"ALL", "JA1XYZ", "Sunset over Tokyo from orbit", "JPG", "SUNSET.JPG", 124000,
+     DemoBody::kBinary},
+    {"ALL", "VK2DEF", "Whole earth image", "JPG", "EARTH.JPG", 156000, DemoBody::kBinary},
+    {"ALLUS", "W1AW", "Field day rules for satellites", "FD", "FDRULES.TXT", 6700, DemoBody::kText},
+    {"ALLEU", "DL1GHI", "European satellite meeting", "MEET", "MEETING.TXT", 2300, DemoBody::kText},
+    {"*", "G3ABC", "Re: your last upload", "", "REPLY.TXT", 850, DemoBody::kText},
+    {"*", "W1AW", "QSL card on its way", "QSL", "QSL.TXT", 420, DemoBody::kText},
+    {"*", "JA1XYZ", "Schedule for a sked", "SKED", "SKED.TXT", 1300, DemoBody::kText},
+    {"*", "PY2MNO", "Telemetry decoder program", "ZIP", "TLMDEC.ZIP", 61000, DemoBody::kZip},
+    {"*", "F6JKL", "Bonjour from Paris", "", "BONJOUR.TXT", 640, DemoBody::kText},
+    {"*", "KB2M", "Log of our last passes", "LOG", "PASSLOG.TXT", 4100, DemoBody::kGzip},
+    {"W1AW", "G3ABC", "Contest log", "LOG", "LOG.TXT", 2200, DemoBody::kText},
+    {"G3ABC", "W1AW", "Re: Contest log", "LOG", "RELOG.TXT", 700, DemoBody::kText},
+    {"KB2M", "ZS6PQR", "Greetings from South Africa", "", "HELLO.TXT", 510, DemoBody::kText},
+    {"JA1XYZ", "VK2DEF", "Picture swap", "JPG", "SWAP.JPG", 22000, DemoBody::kBinary},
+    {"DL1GHI", "EA3STU", "Meeting minutes", "", "MINUTES.TXT", 3600, DemoBody::kText},
+    {"VK2DEF", "KB2M", "Doppler table", "", "DOPPLER.TXT", 1900, DemoBody::kText},
+    {"EA3STU", "F6JKL", "Re: Meeting minutes", "", "RE_MIN.TXT", 980, DemoBody::kText},
+    {"ZS6PQR", "PY2MNO", "Antenna pattern plot", "GIF", "PATTERN.GIF", 18000, DemoBody::kBinary},
+    {"ALL", "EA3STU", "Station for sale", "SALE", "FORSALE.TXT", 1200, DemoBody::kText},
+    {"ALL", "F6JKL", "Packet radio beginners guide", "GUIDE", "GUIDE.TXT", 21000, DemoBody::kGzip},
+    {"ALL", "ZS6PQR", "Pass predictions for Africa", "PRED", "PREDICT.TXT", 4400, DemoBody::kText},
+    {"F6JKL", "JA1XYZ", "Thanks for the contact", "", "THANKS.TXT", 330, DemoBody::kText},
+    {"PY2MNO", "DL1GHI", "Software update", "", "UPDATE.TXT", 1500, DemoBody::kText},
+    {"ALL", "KB2M", "Telemetry summary", "TLM", "TLMSUM.TXT", 7300, DemoBody::kText},
 };
+
+// A telemetry decoder as a ground station would pack it: a note, a program and its table.
+std::string DecoderArchive(SimRandom& random, size_t size) {
+  return ZipBody({{"README.TXT",
+                   "Telemetry decoder. Run TLMDEC.BAS with TLMDEC.DAT beside "
+                   "it.\r\n" +
+                       TextBody(random, 1500)},
+                  {"TLMDEC.BAS", TextBody(random, size / 2)},
+                  {"TLMDEC.DAT", BinaryBody(random, size / 2, "")}});
+}
+
+void FillDemoBody(SimRandom& random, const DemoFile& demo, SimFile& file) {
+  file.fileType = demo.body == DemoBody::kText || demo.body == DemoBody::kGzip ? kFileTypeText
+                                                                               : kFileTypeBinary;
+  switch (demo.body) {
+    case DemoBody::kText:
+      file.body = TextBody(random, demo.size);
+      break;
+    case DemoBody::kBinary:
+      file.body = BinaryBody(random, demo.size, "\xFF\xD8\xFF");
+      break;
+    case DemoBody::kGzip:
+      file.body = GzipBody(TextBody(random, demo.size));
+      file.compression = kCompressionGzip;
+      break;
+    case DemoBody::kZip:
+      file.body = DecoderArchive(random, demo.size);
+      file.compression = kCompressionPkzip;
+      break;
+  }
+}
 
 }  // namespace
 
@@ -142,11 +188,9 @@ SimConfig DemoSimConfig(const std::string& stationCallsign, const std::string& s
     file.title = demo.title;
     file.keywords = demo.keywords;
     file.userFileName = demo.userFileName;
-    file.fileType = demo.binary ? 0x10 : 0x00;
     file.latitude = 51.5;
     file.longitude = -0.1;
-    file.body =
-        demo.binary ? BinaryBody(random, demo.size, "\xFF\xD8\xFF") : TextBody(random, demo.size);
+    FillDemoBody(random, demo, file);
     config.files.push_back(file);
   }
   // The satellite's own logs, with the short header.

@@ -9,9 +9,9 @@
 #include "sim/sim_config.h"
 
 // A believable satellite: a few dozen files (bulletins, mail to the station and to others,
-// text and binary files, some over 100 KB, uploaded over the last few weeks before
-// `nowSeconds`), a fast radio link so that a directory takes seconds, monitored beacons, a
-// connect delay of a second or two and now and then a busy answer.
+// text and binary files, some over 100 KB, text compressed with gzip and a PKZIP archive, uploaded
+// over the last few weeks before `nowSeconds`), a fast radio link so that a directory takes
+// seconds, monitored beacons, a connect delay of a second or two and now and then a busy answer.
 SimConfig DemoSimConfig(const std::string& stationCallsign, const std::string& satelliteCallsign,
                         int64_t nowSeconds);
 

@@ -56,9 +56,11 @@ class RealTimeSimDevice : public SerialDevice {
   void Transmit(uint8_t byte) override {
     Change([&] { SimStationTransmit(world_, NowUs(), byte); });
   }
-  void StartReceiving(ReceiveHandler handler) override {
-    handler_ = handler;
-    Change([&] { SimStationListening(world_, handler != nullptr); });
+  void StartReceiving(const ReceiveHandlers& handlers) override {
+    Change([&] {
+      handlers_ = handlers;
+      SimStationListening(world_, handlers.byte != nullptr);
+    });
   }
   std::string TakeNotice() override { return {}; }
 
@@ -86,9 +88,17 @@ class RealTimeSimDevice : public SerialDevice {
       while (!stop_) {
         const SimDelivery delivery = SimRunUntil(world_, NowUs());
         if (!delivery.due) break;
-        const ReceiveHandler handler = handler_.load();
+        const ReceiveHandlers handlers = handlers_;
+        if (delivery.isModemStatus) {
+          modemStatus_ = SimModemStatus(world_);
+          lock.unlock();
+          if (handlers.modemStatus != nullptr) handlers.modemStatus(delivery.byte);
+          lock.lock();
+          delivered = true;
+          continue;
+        }
         lock.unlock();
-        const bool accepted = handler != nullptr && handler(delivery.byte);
+        const bool accepted = handlers.byte != nullptr && handlers.byte(delivery.byte);
         lock.lock();
         SimDelivered(world_, accepted);
         if (!accepted) break;
@@ -116,7 +126,7 @@ class RealTimeSimDevice : public SerialDevice {
   std::thread thread_;
   bool stop_ = false;
   std::atomic<uint8_t> modemStatus_{0};
-  std::atomic<ReceiveHandler> handler_{nullptr};
+  ReceiveHandlers handlers_;  // under mutex_
   const std::chrono::steady_clock::time_point start_;
 };
 

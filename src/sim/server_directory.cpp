@@ -3,7 +3,9 @@
 // then asks only for what is newer). Each directory command sends the headers of the next few
 // files of that list as data packets of seeded sizes, so headers are split across packets, and
 // closes the block with a data end; once the list is used up a block is the data end alone.
-// A malformed expression selects nothing: the select response says 0 files.
+// With headers split across blocks, a block ends at a seeded byte of the headers it took and
+// the rest opens the next block. A malformed expression selects nothing: the select response
+// says 0 files.
 #include <algorithm>
 
 #include "sim/pacsat_header.h"
@@ -30,6 +32,7 @@ void ServerSelectCommand(SimWorld& world, const std::string& info) {
   server.selected = true;
   server.selectList.clear();
   server.selectPosition = 0;
+  server.headerBytesLeft.clear();
   std::vector<SelectStep> steps;
   if (!ParseSelectExpression(info, steps)) {
     ++world.stats.malformedSelects;
@@ -59,6 +62,13 @@ void ServerDirectoryCommand(SimWorld& world, const std::string&) {
       const SimFile* file = FindStoreFile(world.store, server.selectList[server.selectPosition++]);
       if (file != nullptr) headers += FileHeaderBytes(*file);
     }
+  }
+  if (config.splitHeadersAcrossBlocks) {
+    headers = server.headerBytesLeft + headers;
+    const size_t cut =
+        headers.empty() ? 0 : RandomBetween(world.random, 1, static_cast<uint32_t>(headers.size()));
+    server.headerBytesLeft = headers.substr(cut);
+    headers.resize(cut);
   }
   const uint32_t most = std::clamp<uint32_t>(config.directoryPacketMax, 1, 2047);
   const uint32_t least = std::clamp<uint32_t>(config.directoryPacketMin, 1, most);

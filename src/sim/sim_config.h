@@ -154,6 +154,10 @@ struct SimConfig {
   uint32_t idleTimeoutMs = 120000;    // the server drops a link that is quiet for this long
   uint32_t headersPerBlockMin = 2;
   uint32_t headersPerBlockMax = 5;
+  // Directory blocks end at seeded byte positions instead of after whole headers: a header may
+  // begin in one block and end in a later one, and a block may carry only the middle or the
+  // end of one.
+  bool splitHeadersAcrossBlocks = false;
   uint32_t directoryPacketMin = 1;  // info bytes of each directory data packet, seeded
   uint32_t directoryPacketMax = 256;
   uint32_t downloadPacketMin = 1;

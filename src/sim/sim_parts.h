@@ -24,6 +24,10 @@ uint64_t NextStationOutUs(const SimWorld& world);
 void StationOutAnswered(SimWorld& world, bool accepted);
 void EmitToStation(SimWorld& world, const std::string& bytes, bool fromLink);
 void EmitCarrierUp(SimWorld& world, uint64_t readyUs);
+// Queues the carrier's fall behind what the TNC has printed so far.
+void EmitCarrierDown(SimWorld& world);
+// The modem status lines changed since the station was last told, and nothing is offered.
+bool ModemStatusReportDue(const SimWorld& world);
 void DropLinkBytes(SimWorld& world);
 void DropCarrierUps(SimWorld& world);
 void ReleaseStationOutput(SimWorld& world);

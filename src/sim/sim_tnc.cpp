@@ -25,6 +25,7 @@ void SimTncSides::RaiseCarrier() {
 
 void SimTncSides::DropCarrier() {
   DropCarrierUps(*world);
+  EmitCarrierDown(*world);
 }
 
 void SimTncSides::StationFlow(bool xoff) {
@@ -66,6 +67,7 @@ void TncBreakEnded(SimWorld& world) {
 
 void TncCarrierUp(SimWorld& world) {
   if (!SoftTncCarrierRaised(world.tnc)) return;
+  world.line.dcd = true;
   ++world.pass;
   world.bytesSinceLinkUp = 0;
   ++world.stats.links;

@@ -51,12 +51,14 @@ void ResetSimWorld(SimWorld& world, const SimConfig& config) {
   world.store.nextFileNumber =
       config.nextFileNumber != 0 ? config.nextFileNumber : HighestFileNumber(config) + 1;
   ResetSimTnc(world);
+  world.line.reportedStatus = SimModemStatus(world);
   if (config.beaconIntervalMs > 0 && !config.beaconTexts.empty()) {
     ScheduleTimer(world, MsToUs(config.beaconIntervalMs), SimTimerKind::kBeacon, 0);
   }
 }
 
 uint64_t SimNextEventUs(const SimWorld& world) {
+  if (ModemStatusReportDue(world)) return world.nowUs;
   return std::min(
       {NextStationInUs(world), NextTimerUs(world), NextRadioUs(world), NextStationOutUs(world)});
 }
@@ -69,6 +71,13 @@ SimDelivery SimRunUntil(SimWorld& world, uint64_t untilUs) {
     return delivery;
   }
   for (;;) {
+    if (ModemStatusReportDue(world)) {
+      world.line.reportedStatus = SimModemStatus(world);
+      delivery.due = true;
+      delivery.isModemStatus = true;
+      delivery.byte = world.line.reportedStatus;
+      return delivery;
+    }
     const uint64_t next = SimNextEventUs(world);
     if (next > untilUs) break;
     world.nowUs = std::max(world.nowUs, next);
@@ -129,7 +138,7 @@ void SimStationListening(SimWorld& world, bool listening) {
 uint8_t SimModemStatus(const SimWorld& world) {
   uint8_t status = kMsrDsr;
   if (!world.config.faults.ctsAbsent) status |= kMsrCts;
-  if (world.tnc.carrier != world.config.dcdInverted) status |= kMsrDcd;
+  if (world.line.dcd != world.config.dcdInverted) status |= kMsrDcd;
   return status;
 }
 

@@ -43,7 +43,7 @@ struct StationInItem {
   uint8_t kind = kInByte;
 };
 
-enum : uint8_t { kOutByte, kOutCarrierUp };
+enum : uint8_t { kOutByte, kOutCarrierUp, kOutCarrierDown };
 struct StationOutItem {
   uint64_t readyUs = 0;
   uint8_t byte = 0;
@@ -63,6 +63,8 @@ struct SimStationLine {
   uint64_t retryUs = 0;            // the station's ring was full: offer again from here
   bool deliveryPending = false;    // the front byte is offered and not yet answered
   bool stationListening = false;   // a receive handler is there
+  bool dcd = false;                // the carrier the TNC shows on the line
+  uint8_t reportedStatus = 0;      // the modem status lines last handed to the station
   uint8_t modemControl = 0;
   bool xoff = false;
   bool breakOn = false;
@@ -122,6 +124,7 @@ struct SimServer {
   bool selected = false;
   std::vector<uint32_t> selectList;  // newest first
   size_t selectPosition = 0;
+  std::string headerBytesLeft;  // of headers split across blocks, for the next block
   bool downloadAwaitingAck = false;
   uint32_t downloadNumber = 0;
   bool uploadActive = false;
@@ -185,11 +188,13 @@ uint64_t SimNextEventUs(const SimWorld& world);
 
 struct SimDelivery {
   bool due = false;
+  bool isModemStatus = false;  // `byte` is the new state of the modem status lines
   uint8_t byte = 0;
 };
-// Runs the world up to `untilUs`, stopping early when a byte is to be handed to the station:
-// the caller offers it and answers with SimDelivered before running the world again (a byte
-// not answered is offered again).
+// Runs the world up to `untilUs`, stopping early when a byte or a change of the modem status
+// lines is to be handed to the station, in the order they happened on the line. The caller
+// offers a byte and answers with SimDelivered before running the world again (a byte not
+// answered is offered again); a change needs no answer.
 SimDelivery SimRunUntil(SimWorld& world, uint64_t untilUs);
 void SimDelivered(SimWorld& world, bool accepted);
 
@@ -200,7 +205,8 @@ void SimStationModemControl(SimWorld& world, uint64_t atUs, uint8_t modemControl
 void SimStationLineSettings(SimWorld& world, uint16_t divisor, uint8_t lineControl);
 void SimStationListening(SimWorld& world, bool listening);
 
-// The modem status lines as the station reads them (kMsrCts, kMsrDsr, kMsrDcd).
+// The modem status lines as the TNC sets them now (kMsrCts, kMsrDsr, kMsrDcd). The carrier
+// changes in order with the TNC's output: after every byte the TNC printed before it.
 uint8_t SimModemStatus(const SimWorld& world);
 // The satellite's clock now.
 uint32_t SimSatelliteSeconds(const SimWorld& world);

@@ -1,8 +1,8 @@
 // The serial line between the station and the TNC. Station bytes arrive one byte time after
 // the line is free; TNC bytes leave in order, one byte time apart, held while the station keeps
 // RTS down or has sent XOFF, and offered again when the station's ring refused them. The
-// carrier-up mark travels in the same queue, so the carrier rises only after what the TNC
-// printed before it has reached the station. Byte faults (lost, garbled, added bytes, and the
+// carrier marks travel in the same queue, so the carrier rises or falls only after what the
+// TNC printed before it has reached the station. Byte faults (lost, garbled, added bytes, and the
 // carrier loss) count the bytes the line carried since the carrier of the pass came up.
 #include <algorithm>
 #include <vector>
@@ -115,6 +115,7 @@ uint64_t NextStationOutUs(const SimWorld& world) {
   const SimStationLine& line = world.line;
   if (line.out.empty()) return kSimNever;
   const StationOutItem& front = line.out.front();
+  if (front.kind == kOutCarrierDown) return std::max(front.readyUs, line.outFreeUs);
   if (front.kind == kOutCarrierUp) {
     return std::max(front.readyUs, line.outFreeUs + MsToUs(world.config.carrierAfterMessageMs));
   }
@@ -129,6 +130,11 @@ bool RunStationOut(SimWorld& world, SimDelivery& delivery) {
   if (line.out.front().kind == kOutCarrierUp) {
     line.out.pop_front();
     TncCarrierUp(world);
+    return true;
+  }
+  if (line.out.front().kind == kOutCarrierDown) {
+    line.out.pop_front();
+    line.dcd = false;
     return true;
   }
   if (LoseOrGarble(world, line.out.front())) {
@@ -174,6 +180,27 @@ void EmitCarrierUp(SimWorld& world, uint64_t readyUs) {
   item.readyUs = readyUs;
   item.kind = kOutCarrierUp;
   world.line.out.push_back(item);
+}
+
+void EmitCarrierDown(SimWorld& world) {
+  // The carrier as it will stand once the queue has drained: only a carrier that is (or is
+  // about to be) up goes down.
+  bool up = world.line.dcd;
+  for (auto item = world.line.out.rbegin(); item != world.line.out.rend(); ++item) {
+    if (item->kind == kOutByte) continue;
+    up = item->kind == kOutCarrierUp;
+    break;
+  }
+  if (!up) return;
+  StationOutItem item;
+  item.readyUs = world.nowUs;
+  item.kind = kOutCarrierDown;
+  world.line.out.push_back(item);
+}
+
+bool ModemStatusReportDue(const SimWorld& world) {
+  return world.line.stationListening && !world.line.deliveryPending &&
+         SimModemStatus(world) != world.line.reportedStatus;
 }
 
 void DropLinkBytes(SimWorld& world) {

@@ -34,9 +34,9 @@ void VirtualSimDevice::Transmit(uint8_t byte) {
   SimStationTransmit(world_, NowUs(), byte);
 }
 
-void VirtualSimDevice::StartReceiving(ReceiveHandler handler) {
-  handler_ = handler;
-  SimStationListening(world_, handler != nullptr);
+void VirtualSimDevice::StartReceiving(const ReceiveHandlers& handlers) {
+  handlers_ = handlers;
+  SimStationListening(world_, handlers.byte != nullptr);
 }
 
 uint64_t VirtualSimDevice::NextEventMs() {
@@ -48,8 +48,12 @@ void VirtualSimDevice::RunUntil(uint64_t nowMs) {
   for (;;) {
     const SimDelivery delivery = SimRunUntil(world_, nowMs * 1000);
     if (!delivery.due) return;
+    if (delivery.isModemStatus) {
+      if (handlers_.modemStatus != nullptr) handlers_.modemStatus(delivery.byte);
+      continue;
+    }
     // The handler may transmit (an XOFF from the station's receive handler): that only queues
     // a byte on the line, it does not run the world.
-    SimDelivered(world_, handler_ != nullptr && handler_(delivery.byte));
+    SimDelivered(world_, handlers_.byte != nullptr && handlers_.byte(delivery.byte));
   }
 }

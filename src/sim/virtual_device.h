@@ -1,7 +1,7 @@
 // The simulated TNC and satellite as a serial device on virtual time. The test's VirtualClock
-// runs it as an actor (clock.AddActor(&device)): bytes reach the station's receive handler
-// during RunUntil, on the test's thread, at their virtual times. World() gives the test the
-// whole world to look at and to change between steps.
+// runs it as an actor (clock.AddActor(&device)): bytes and modem-line changes reach the
+// station's receive handlers during RunUntil, on the test's thread, at their virtual times. World()
+// gives the test the whole world to look at and to change between steps.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +27,7 @@ class VirtualSimDevice : public SerialDevice, public Actor {
   void SetBreak(bool on) override;
   bool TransmitterReady() override { return true; }
   void Transmit(uint8_t byte) override;
-  void StartReceiving(ReceiveHandler handler) override;
+  void StartReceiving(const ReceiveHandlers& handlers) override;
   std::string TakeNotice() override { return {}; }
 
   uint64_t NextEventMs() override;
@@ -37,6 +37,6 @@ class VirtualSimDevice : public SerialDevice, public Actor {
   uint64_t NowUs() const { return clock_.NowMs() * 1000; }
   Clock& clock_;
   SimWorld world_;
-  ReceiveHandler handler_ = nullptr;
+  ReceiveHandlers handlers_;
   bool open_ = false;
 };

@@ -56,6 +56,9 @@ class AgwDevice : public SerialDevice,
         client_(*this, [this](const std::string& bytes) { WriteLocked(bytes); }) {
     SoftTncOptions options;
     options.callsign = myCall.empty() ? "NOCALL" : myCall;
+    // No flow control is needed on a line inside the program, and with XFLOW on the 0x11 and
+    // 0x13 of binary FTL0 data would be taken out of it.
+    options.softwareFlow = false;
     tnc_.station = this;
     tnc_.radio = this;
     ResetSoftTnc(tnc_, options);
@@ -71,7 +74,7 @@ class AgwDevice : public SerialDevice,
       fd_ = fd;
     }
     open_ = true;
-    if (handler_ != nullptr) StartThread();
+    if (handlers_.byte != nullptr) StartThread();
     return true;
   }
 
@@ -122,10 +125,10 @@ class AgwDevice : public SerialDevice,
     wake_.Raise();
   }
 
-  void StartReceiving(ReceiveHandler handler) override {
+  void StartReceiving(const ReceiveHandlers& handlers) override {
     StopThread();
-    handler_ = handler;
-    if (open_ && handler_ != nullptr) StartThread();
+    handlers_ = handlers;
+    if (open_ && handlers_.byte != nullptr) StartThread();
   }
 
   std::string TakeNotice() override { return notices_.Take(); }
@@ -254,7 +257,7 @@ class AgwDevice : public SerialDevice,
       }
       switch (item.kind) {
         case OutKind::kBytes:
-          if (!DeliverBytes(handler_, reinterpret_cast<const uint8_t*>(item.bytes.data()),
+          if (!DeliverBytes(handlers_, reinterpret_cast<const uint8_t*>(item.bytes.data()),
                             item.bytes.size(), stop_)) {
             return false;
           }
@@ -263,12 +266,12 @@ class AgwDevice : public SerialDevice,
           carrier_ = true;
           std::lock_guard<std::mutex> lock(mutex_);
           (void)SoftTncCarrierRaised(tnc_);
-          WakeMainThread();
+          DeliverModemStatus(handlers_, ModemStatus());
           break;
         }
         case OutKind::kCarrierDown:
           carrier_ = false;
-          WakeMainThread();
+          DeliverModemStatus(handlers_, ModemStatus());
           break;
       }
     }
@@ -316,7 +319,7 @@ class AgwDevice : public SerialDevice,
   std::atomic<bool> carrier_{false};
   std::atomic<bool> held_{false};
   NoticeQueue notices_;
-  ReceiveHandler handler_ = nullptr;
+  ReceiveHandlers handlers_;
   StopSignal stop_;
   StopSignal wake_;
   std::thread worker_;

@@ -53,9 +53,9 @@ FileCheck CheckFileStart(std::string_view head, uint64_t fileSize) {
     return Wrong(std::move(check), "the header gives no file size");
   }
   if (header.fileSize < decoded.length) {
-    return Wrong(std::move(check), "the header gives a file size of " +
-                                       std::to_string(header.fileSize) + " bytes, less than the " +
-                                       std::to_string(decoded.length) + " of the header itself");
+    return Wrong(std::move(check), "the header's file size, " + std::to_string(header.fileSize) +
+                                       " bytes, is less than its own " +
+                                       std::to_string(decoded.length));
   }
   if (decoded.headerChecksumAt) {
     if (FirstItemWidth(decoded, header_item::kHeaderChecksum) != 2) {
@@ -64,8 +64,8 @@ FileCheck CheckFileStart(std::string_view head, uint64_t fileSize) {
     const uint16_t sum =
         HeaderChecksumOf(head.substr(0, decoded.length), *decoded.headerChecksumAt);
     if (sum != header.headerChecksum) {
-      return Wrong(std::move(check), "the header checksum does not hold: the header sums to " +
-                                         Hex4(sum) + " and says " + Hex4(header.headerChecksum));
+      return Wrong(std::move(check), "header checksum " + Hex4(header.headerChecksum) +
+                                         " does not hold: the header sums to " + Hex4(sum));
     }
   }
   if (fileSize > header.fileSize) {
@@ -93,9 +93,8 @@ FileCheck CheckWholeFile(std::string_view file) {
   if (decoded.Has(header_item::kBodyChecksum)) {
     const uint16_t sum = ByteSum(file.substr(decoded.length));
     if (sum != header.bodyChecksum) {
-      return Wrong(std::move(check), "the body checksum does not hold: the body sums to " +
-                                         Hex4(sum) + " and the header says " +
-                                         Hex4(header.bodyChecksum));
+      return Wrong(std::move(check), "body checksum " + Hex4(header.bodyChecksum) +
+                                         " does not hold: the body sums to " + Hex4(sum));
     }
   }
   return check;

@@ -18,7 +18,7 @@ enum class FileVerdict {
 
 struct FileCheck {
   FileVerdict verdict = FileVerdict::kUndecided;
-  std::string problem;  // for kWrong (and kUndecided): what, in plain words
+  std::string problem;  // for kWrong (and kUndecided): what, in plain words, one screen line
   DecodedHeader decoded;
 };
 

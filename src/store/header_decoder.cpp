@@ -1,4 +1,4 @@
-// The decoder record, HeadersStarted, the seen file numbers and DuplicateCount live here. The
+// The decoder record, the header counts, the seen file numbers and DuplicateCount live here. The
 // FTL0 client feeds the decoder every data byte of a directory session; the review and the
 // rebuild use the seen numbers to drop repeated file numbers. Nothing resets the decoder when
 // a session starts or ends: a header cut off by a lost link goes on with the next bytes.
@@ -12,6 +12,7 @@
 
 FileHeaderDecoder gHeaderDecoder;
 uint16_t HeadersStarted = 0;
+uint16_t HeadersCompleted = 0;
 SeenFileNumberList SeenFileNumbers;
 uint32_t DuplicateCount = 0;
 
@@ -79,6 +80,7 @@ void CompleteHeader() {
   FileHeaderDecoder& decoder = gHeaderDecoder;
   decoder.inHeader = false;
   decoder.itemByteCount = 0;
+  ++HeadersCompleted;
   ShowListingLine(decoder.entry, true);
   if (CheckDuplicate(decoder.entry.fileNumber)) {
     WriteLine("^ Duplicate Header");
@@ -91,19 +93,26 @@ void CompleteHeader() {
 
 void ResetHeaderDecoder() {
   gHeaderDecoder = FileHeaderDecoder{};
-  HeadersStarted = 0;
+  ResetHeaderCounts();
   ClearSeenFileNumbers();
   DuplicateCount = 0;
+}
+
+void ResetHeaderCounts() {
+  HeadersStarted = 0;
+  HeadersCompleted = 0;
 }
 
 void FeedDirectoryByte(uint8_t byte) {
   FileHeaderDecoder& decoder = gHeaderDecoder;
   if (byte == kHeaderMark1 && !decoder.inHeader) {
+    ++decoder.headerBytes;
     decoder.markSeen = true;
     return;
   }
   if (byte == kHeaderMark2) {
     if (!decoder.inHeader && decoder.markSeen) {
+      ++decoder.headerBytes;
       StartHeader();
       return;
     }
@@ -113,6 +122,7 @@ void FeedDirectoryByte(uint8_t byte) {
     decoder.itemText.clear();
     return;
   }
+  ++decoder.headerBytes;
   ++decoder.itemByteCount;
   if (decoder.itemByteCount > kItemBufferSize) {
     // An item longer than the buffer: the whole header is dropped unlisted.

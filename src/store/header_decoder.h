@@ -21,14 +21,19 @@ struct FileHeaderDecoder {
   uint8_t item[kItemBufferSize + 1] = {};  // positions 1 to 328
   ShortString itemText;                    // the item's data bytes, at most 255
   DirectoryEntry entry;                    // the header being built
+  uint32_t headerBytes = 0;                // bytes taken as part of a header, marks included
   bool storeFailureShown = false;          // a failed append was reported since the file was opened
 };
 
 extern FileHeaderDecoder gHeaderDecoder;
 
-// Headers started in the current directory session; the directory request resets it and
-// compares it with the number of files the server selected.
+// Headers started, and headers received whole (their end item arrived), in the current
+// directory session; the directory request compares the whole ones with the number of files
+// the server selected.
 extern uint16_t HeadersStarted;
+extern uint16_t HeadersCompleted;
+// Both counts back to 0, when a session or a new select begins.
+void ResetHeaderCounts();
 
 // The file numbers met since the last clear, in the order met, with a hash set beside the list
 // so the duplicate test stays fast for tens of thousands of numbers.
@@ -41,7 +46,7 @@ extern SeenFileNumberList SeenFileNumbers;
 // Duplicates found since program start.
 extern uint32_t DuplicateCount;
 
-// The decoder, the seen numbers, DuplicateCount and HeadersStarted at their start state.
+// The decoder, the seen numbers, DuplicateCount and the header counts at their start state.
 void ResetHeaderDecoder();
 
 void FeedDirectoryByte(uint8_t byte);

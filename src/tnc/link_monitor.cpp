@@ -2,6 +2,7 @@
 
 #include "console/events.h"
 #include "console/main_screen.h"
+#include "ftl0/download_check.h"
 #include "ftl0/packet.h"
 #include "ftl0/session.h"
 #include "screen/console.h"
@@ -23,7 +24,7 @@ void CheckLink() {
     // In terminal mode the operator talks to the TNC directly; the link is not tracked.
     if (gSession.terminalMode) return;
     ResetPacketReceiver();
-    HeadersStarted = 0;
+    ResetHeaderCounts();
     gSession.filesSelected = 0;
     gSession.downloadCommandSent = false;
     gSession.sessionEnding = false;
@@ -45,6 +46,7 @@ void CheckLink() {
     gSession.downloadRequested = false;
     gSession.uploadRequested = false;
     ShowLinkField(kLinkStandby, kAttributeLink);
+    RepeatDownloadCheckNotice();
     SessionEndAlert();
   }
 }

@@ -1,16 +1,22 @@
-// A station folder for the subcommands: ORBLINK.CNF with a callsign, a satellite and a sort
-// order, the satellite's directory file written from entries, and a subcommand run with its
-// output and exit code kept.
+// A station folder for the subcommands on the platform doubles: ORBLINK.CNF with a callsign,
+// a satellite and a sort order, the satellite's directory file written from entries, files
+// outside the folder as a user's FILE arguments name them, and a subcommand run in-process
+// with its output and exit code kept.
 #pragma once
 
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/subcommands.h"
 #include "store/directory_entry.h"
 #include "store/time_conv.h"
 #include "support/platform_fixture.h"
+
+// 2026-12-01 00:00:00 UTC, the time the subcommands are run at.
+constexpr int64_t kCliNow = 1796083200;
 
 // A directory entry from G3ABC, uploaded at noon on a day of November 2026.
 inline DirectoryEntry Entry(int32_t number, const std::string& to, const std::string& title,
@@ -26,8 +32,19 @@ inline DirectoryEntry Entry(int32_t number, const std::string& to, const std::st
   return entry;
 }
 
+struct CommandResult {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
 class CliFixture : public PlatformFixture {
  protected:
+  void TearDown() override {
+    RemoveTree(outside_);
+    PlatformFixture::TearDown();
+  }
+  // ORBLINK.CNF with its sixteen settings; an empty callsign leaves MYCALL without a value.
   void WriteConfiguration(const std::string& myCallsign = "N0CALL",
                           const std::string& satellite = "PACSAT-12",
                           const std::string& sort = "T") {
@@ -49,6 +66,14 @@ class CliFixture : public PlatformFixture {
     }
     WriteStationFile(name, bytes);
   }
+  // A file outside the station folder.
+  std::string WriteOutsideFile(const std::string& name, const std::string& content) {
+    if (outside_.empty()) outside_ = MakeTempFolder();
+    const std::string path = outside_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+  // One subcommand's function on its arguments; its output in `out` and `err`.
   int Run(const std::function<int(const std::vector<std::string>&, std::ostream&, std::ostream&)>&
               command,
           const std::vector<std::string>& arguments) {
@@ -58,6 +83,21 @@ class CliFixture : public PlatformFixture {
     err = e.str();
     return code;
   }
+  // A whole command line, as the program runs it, with `input` for standard input.
+  CommandResult RunLine(const std::vector<std::string>& arguments, const std::string& input = "",
+                        bool inputIsTerminal = false) {
+    std::istringstream in(input);
+    std::ostringstream o, e;
+    CommandIo io{in, o, e, inputIsTerminal, kCliNow};
+    CommandResult result;
+    result.code = RunCommandLine(arguments, Subcommands(), io);
+    result.out = o.str();
+    result.err = e.str();
+    return result;
+  }
   std::string out;
   std::string err;
+
+ private:
+  std::string outside_;
 };

@@ -200,6 +200,33 @@ TEST_F(DirectoryRequestTest, BlockWithoutHeadersEndsTheList) {
   EXPECT_EQ(Hex(TakeTransmitted()), Hex(Select(4000)));
 }
 
+TEST_F(DirectoryRequestTest, HeadersSplitAcrossBlocksAreAllWaitedFor) {
+  StartSession(&SessionState::selectAll, 500);
+  SelectResponse(3);
+  TakeTransmitted();
+  std::string second = UserHeader(0x902, 2000);
+  std::string third = UserHeader(0x903, 1000);
+  const std::string blocks[] = {
+      UserHeader(0x901, 3000) + second.substr(0, 30),
+      second.substr(30, 30),                    // only the middle of a header
+      second.substr(60) + third.substr(0, 20),  // the last header begins
+  };
+  for (const std::string& block : blocks) {
+    Block(block);
+    EXPECT_EQ(TakeTransmitted(), kDirectoryCommand) << "the list goes on";
+  }
+  EXPECT_EQ(Count("Successful Directory Request"), 0u);
+  Block(third.substr(20));
+  EXPECT_EQ(Count("Successful Directory Request"), 1u);
+  std::vector<int32_t> stored;
+  for (const DirectoryEntry& e : Entries(ReadStationFile("PACSAT.DIR"))) {
+    stored.push_back(e.fileNumber);
+  }
+  EXPECT_EQ(stored, (std::vector<int32_t>{0x901, 0x902, 0x903}));
+  EXPECT_EQ(StampIn("ORTIME.ALL"), 3000);
+  EXPECT_EQ(Hex(TakeTransmitted()), Hex(Select(3000)));
+}
+
 TEST_F(DirectoryRequestTest, SelectedFilesThatNeverComeEndTheSession) {
   StartSession(&SessionState::selectAll, 500);
   SelectResponse(2);

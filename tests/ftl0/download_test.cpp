@@ -212,12 +212,12 @@ TEST_F(DownloadTest, FirstUsablePartialFileInNameOrderIsTaken) {
 }
 
 TEST_F(DownloadTest, AQueuedNameWithLeadingZerosResumesUnderItsNumber) {
-  WriteStationFile("01A2.PDL", "abc");
+  WriteStationFile("01A2.PDL", satelliteFile.substr(0, 3));
   ChooseDownload();
   EXPECT_EQ(gSession.transferFileNumber, 0x1A2);
   EXPECT_EQ(gSession.downloadOffset, 3);
   CloseTransferFiles();
-  EXPECT_EQ(ReadStationFile("1A2.PDL"), "abc");
+  EXPECT_EQ(ReadStationFile("1A2.PDL"), satelliteFile.substr(0, 3));
   EXPECT_FALSE(StationFileExists("01A2.PDL"));
 }
 

@@ -90,13 +90,14 @@ TEST_F(LoginTest, WithoutAnOperationOnlyTheLoginLinesAreShown) {
 TEST_F(LoginTest, EveryLoginOfTheLinkSendsTheDownloadCommandAgain) {
   gSession.downloadRequested = true;
   gSession.transferFileNumber = 0x1A2B;
-  WriteStationFile("1A2B.PDL", std::string(1000, 'd'));
+  const std::string file = FileContent(1024);
+  WriteStationFile("1A2B.PDL", file.substr(0, 1000));
   ASSERT_EQ(OpenDownloadFile("1A2B.PDL"), 0);
   RaiseCarrier();
   TakeTransmitted();
   Feed(LoginPacket());
   EXPECT_EQ(Hex(TakeTransmitted()), "09 08 2B 1A 00 00 E8 03 00 00 00");
-  Feed(Packet(0, std::string(24, 'd')));
+  Feed(Packet(0, file.substr(1000, 24)));
   Feed(LoginPacket());
   EXPECT_EQ(Hex(TakeTransmitted()), "09 08 2B 1A 00 00 00 04 00 00 00") << "resumed at 1024";
   CloseTransferFiles();

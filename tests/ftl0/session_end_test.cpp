@@ -95,17 +95,19 @@ TEST_F(SessionEndTest, PacketsAfterEscapeInADirectorySessionAreNotHandled) {
 // packet: an unexpected packet ends the session, and whatever follows it in the ring is only
 // shown.
 TEST_F(SessionEndTest, NothingAfterAProtocolErrorReachesTheDownload) {
+  // The satellite's file, so that only the protocol error ends the session.
+  const std::string file = FileContent(400);
   const struct {
     const char* name;
     std::string partial;
     std::string stream;
   } cases[] = {
       {"junk data and a data end after the error", "",
-       Packet(0, "GOODDATA") + Bytes("00 08") + Packet(0, "JUNK") + Packet(0, "JUNK") +
+       Packet(0, file.substr(0, 8)) + Bytes("00 08") + Packet(0, "JUNK") + Packet(0, "JUNK") +
            Bytes("00 01") + Bytes("00 0B")},
-      {"line noise that reads as a download error", FileContent(300),
+      {"line noise that reads as a download error", file.substr(0, 300),
        Bytes("00 1F") + Bytes("01 09 04")},
-      {"a burst of unexpected packets", FileContent(300),
+      {"a burst of unexpected packets", file.substr(0, 300),
        Bytes("00 13 00 14 00 15 00 16 00 17 00 18 00 19 00 1A 00 1B 00 1C 00 1D 00 1E")},
   };
   for (const auto& c : cases) {
@@ -122,8 +124,7 @@ TEST_F(SessionEndTest, NothingAfterAProtocolErrorReachesTheDownload) {
     EXPECT_FALSE(StationFileExists("1A2B.DL"));
     EXPECT_FALSE(StationFileExists("1A2B.XDL"));
     std::string partial = ReadStationFile("1A2B.PDL");
-    std::string good = c.partial + "GOODDATA";
-    EXPECT_EQ(partial, good.substr(0, partial.size())) << "the partial file stays a prefix";
+    EXPECT_EQ(partial, file.substr(0, partial.size())) << "the partial file stays a prefix";
     EXPECT_GE(partial.size(), c.partial.size());
     ClearWindow();
   }

@@ -8,6 +8,7 @@
 #include "ftl0/packet.h"
 #include "ftl0/session.h"
 #include "platform/serial_device.h"
+#include "sim/pacsat_header.h"
 #include "support/station_fixture.h"
 #include "tnc/link_monitor.h"
 
@@ -53,15 +54,21 @@ inline std::string Long(uint32_t value) {
   return bytes;
 }
 
-// `size` bytes of every value, different for each seed, standing for a satellite's file.
+// A satellite's file of `size` bytes (80 or more): the short PACSAT file header of the
+// satellite's own files, as the simulated server makes it, then body bytes of every value,
+// different for each seed.
 inline std::string FileContent(size_t size, uint32_t seed = 1) {
-  std::string content;
+  SimFile file;
+  file.number = 0x1A2B;
+  file.name = "LOG" + std::to_string(seed);
+  file.shortHeader = true;
+  const size_t headerLength = FileContents(file).size();
   uint32_t state = seed * 2654435761u + 12345u;
-  for (size_t i = 0; i < size; ++i) {
+  for (size_t i = headerLength; i < size; ++i) {
     state = state * 1103515245u + 12345u;
-    content += static_cast<char>(state >> 24);
+    file.body += static_cast<char>(state >> 24);
   }
-  return content;
+  return FileContents(file);
 }
 
 // Printable text, for uploads whose bytes must not look like a packet header on the wire.
@@ -85,11 +92,11 @@ class TransferFixture : public StationFixture {
     for (unsigned char byte : bytes) ReceivePacketByte(byte);
   }
   void RaiseCarrier() {
-    serial.modemStatus |= kMsrDcd;
+    serial.SetModemStatus(serial.ModemStatus() | kMsrDcd);
     CheckLink();
   }
   void DropCarrier() {
-    serial.modemStatus &= static_cast<uint8_t>(~kMsrDcd);
+    serial.SetModemStatus(serial.ModemStatus() & static_cast<uint8_t>(~kMsrDcd));
     CheckLink();
   }
   // A login response with time 0x5A9E6256 and flags 4, as a real server sends it.

@@ -179,7 +179,7 @@ TEST_F(UploadTest, LinkLostDuringThePumpSendsNoDataEnd) {
   TakeTransmitted();
   int sent = 0;
   serial.onTransmit = [&](uint8_t) {
-    if (++sent == 130) serial.modemStatus &= static_cast<uint8_t>(~kMsrDcd);
+    if (++sent == 130) serial.SetModemStatus(serial.ModemStatus() & static_cast<uint8_t>(~kMsrDcd));
   };
   Feed(UploadGo(0x2C1, 0));
   std::string wire = TakeTransmitted();

@@ -2,7 +2,8 @@
 // directory request, a download of 1A2B.PDL, an upload of MSG.OUT), the rest is what the link
 // brings once the carrier is up, taken byte by byte from the receive ring as the main loop
 // does; then the carrier drops. Whatever the bytes:
-// - the download's files (1A2B.PDL, 1A2B.DL) hold nothing but the data packets' info, in order;
+// - the download's files (1A2B.PDL, 1A2B.DL) hold nothing but the data packets' info, in order,
+//   and a completed one is the file its own header describes;
 // - the operator's MSG.OUT is under one of its names, unchanged;
 // - PACSAT.DIR holds whole records;
 // - the carrier's loss ends every operation.
@@ -16,6 +17,7 @@
 #include "fuzz_station.h"
 #include "platform/serial_device.h"
 #include "serial/serial_port.h"
+#include "store/file_check.h"
 #include "store/stamps.h"
 #include "store/transfer_files.h"
 #include "tnc/link_monitor.h"
@@ -77,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StartOperation(choice);
 
   FakeSerialDevice& serial = FuzzSerial();
-  serial.modemStatus |= kMsrDcd;
+  serial.SetModemStatus(serial.ModemStatus() | kMsrDcd);
   CheckLink();
   FUZZ_CHECK(gSession.connected, "the link came up");
   for (char c : stream) {
@@ -85,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (ByteAvailable()) HandleReceivedByte();
     CheckLink();
   }
-  serial.modemStatus &= static_cast<uint8_t>(~kMsrDcd);
+  serial.SetModemStatus(serial.ModemStatus() & static_cast<uint8_t>(~kMsrDcd));
   CheckLink();
   while (ByteAvailable()) HandleReceivedByte();
 
@@ -93,6 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* name : {"1A2B.PDL", "1A2B.DL"}) {
     FUZZ_CHECK(IsPrefix(ReadFuzzFile(name), fileData),
                std::string(name) + " holds bytes that no data packet brought");
+  }
+  if (FuzzFileExists("1A2B.DL")) {
+    const FileCheck check = CheckWholeFile(ReadFuzzFile("1A2B.DL"));
+    FUZZ_CHECK(check.verdict == FileVerdict::kSound,
+               "a completed file fails its check: " + check.problem);
   }
   if (choice % 3 == 2) {
     bool kept = false;

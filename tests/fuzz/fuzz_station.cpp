@@ -63,7 +63,7 @@ void StartFuzzStation() {
   for (const auto& entry : fs::directory_iterator(gFuzz->folder)) fs::remove_all(entry.path());
   FuzzPlatform& f = *gFuzz;
   f.serial.log.clear();
-  f.serial.modemStatus = kMsrCts;
+  f.serial.SetModemStatus(kMsrCts);
   f.files->freeBytes = -1;
   gPlatform = Platform{};
   gPlatform.terminal = &f.terminal;

@@ -9,6 +9,7 @@ void TestReceiver::Reset() {
   bytes.clear();
   probed.clear();
   probe = nullptr;
+  modemChanges.clear();
   refusals = 0;
   offersRefused = 0;
 }
@@ -44,4 +45,17 @@ bool ReceiveIntoTest(uint8_t byte) {
 std::string TestReceiver::Probed() {
   std::lock_guard<std::mutex> lock(mutex);
   return probed;
+}
+
+void ModemStatusIntoTest(uint8_t status) {
+  std::lock_guard<std::mutex> lock(gReceiver.mutex);
+  gReceiver.modemChanges.push_back({gReceiver.bytes.size(), status});
+  gReceiver.changed.notify_all();
+}
+
+const ReceiveHandlers kTestHandlers{ReceiveIntoTest, ModemStatusIntoTest};
+
+std::vector<TestReceiver::ModemChange> TestReceiver::ModemChanges() {
+  std::lock_guard<std::mutex> lock(mutex);
+  return modemChanges;
 }

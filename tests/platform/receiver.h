@@ -1,5 +1,6 @@
-// The receive handler of the device tests: collects bytes from the reader thread, can refuse
-// bytes (a full ring), and lets the test wait for what it expects.
+// The receive handlers of the device tests: collect bytes and modem-line changes from the
+// reader thread in their order, can refuse bytes (a full ring), and let the test wait for what
+// it expects.
 #pragma once
 
 #include <condition_variable>
@@ -7,6 +8,9 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
+
+#include "platform/serial_device.h"
 
 struct TestReceiver {
   std::mutex mutex;
@@ -17,6 +21,13 @@ struct TestReceiver {
   // Called for each byte taken; what it gives is kept beside the byte.
   std::function<uint8_t()> probe;
   std::string probed;
+  // Each change of the modem status lines with the number of bytes received before it.
+  struct ModemChange {
+    size_t afterBytes;
+    uint8_t status;
+    bool operator==(const ModemChange&) const = default;
+  };
+  std::vector<ModemChange> modemChanges;
 
   void Reset();
   // Waits (up to a generous guard of some seconds) until `done` holds; false on the guard.
@@ -24,7 +35,11 @@ struct TestReceiver {
   bool WaitForBytes(size_t count);
   std::string Bytes();
   std::string Probed();
+  std::vector<ModemChange> ModemChanges();
 };
 
 extern TestReceiver gReceiver;
 bool ReceiveIntoTest(uint8_t byte);
+void ModemStatusIntoTest(uint8_t status);
+// Both, for StartReceiving.
+extern const ReceiveHandlers kTestHandlers;

@@ -7,6 +7,8 @@
 #include "platform/linux/linux_platform.h"
 #include "receiver.h"
 #include "rfc2217_test_server.h"
+#include "serial/serial_port.h"
+#include "support/real_driver.h"
 
 namespace {
 
@@ -49,7 +51,7 @@ class Rfc2217DeviceTest : public testing::Test {
     device = MakeRfc2217Device("127.0.0.1", server.Port());
     std::string reason;
     ASSERT_TRUE(device->Open(reason)) << reason;
-    device->StartReceiving(ReceiveIntoTest);
+    device->StartReceiving(kTestHandlers);
     // The start of the session: the options and no flow control.
     ASSERT_TRUE(server.WaitUntil([&] { return server.Commands().size() >= 2; }));
   }
@@ -200,6 +202,31 @@ TEST(Rfc2217Device, OpenFailsWithAReasonWhenNothingListens) {
   std::string reason;
   EXPECT_FALSE(MakeRfc2217Device("127.0.0.1", port)->Open(reason));
   EXPECT_EQ(reason, "Connection refused");
+}
+
+}  // namespace
+
+namespace {
+
+// The server's modem-state notifications come in band: the carrier rises after the connect
+// text before it and falls after the last data, however quickly one follows the other.
+TEST(Rfc2217Driver, ModemLineChangesKeepTheirPlaceInTheStream) {
+  Rfc2217TestServer server;
+  auto device = MakeRfc2217Device("127.0.0.1", server.Port());
+  RealDriver driver(*device);
+  ASSERT_TRUE(server.WaitUntil([&] { return server.Commands().size() >= 2; }));
+  const std::string text = "*** CONNECTED to PACSAT-12\r", login("\x05\x02\x56\x62\x9E\x5A\x04", 7),
+                    notice = "\r*** DISCONNECTED\r";
+  server.SendData(text);
+  server.SendModemState(0xB0);  // DCD, DSR, CTS
+  server.SendData(login);
+  server.SendModemState(0x30);
+  server.SendData(notice);
+  std::string bytes, carrier;
+  ASSERT_TRUE(driver.ReadWhenHolding(static_cast<int>(text.size() + login.size() + notice.size()),
+                                     bytes, carrier));
+  EXPECT_EQ(bytes, text + login + notice);
+  EXPECT_EQ(carrier, CarrierPattern({{false, text}, {true, login}, {false, notice}}));
 }
 
 }  // namespace

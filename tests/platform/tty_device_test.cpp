@@ -5,9 +5,11 @@
 #include <poll.h>
 #include <pty.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -15,6 +17,8 @@
 
 #include "platform/linux/linux_platform.h"
 #include "receiver.h"
+#include "serial/serial_port.h"
+#include "support/real_driver.h"
 
 namespace {
 
@@ -72,7 +76,7 @@ class TtyDeviceTest : public testing::Test {
     device = MakeTtyDevice(pty.path);
     std::string reason;
     ASSERT_TRUE(device->Open(reason)) << reason;
-    device->StartReceiving(ReceiveIntoTest);
+    device->StartReceiving(kTestHandlers);
   }
   Pty pty;
   std::unique_ptr<SerialDevice> device;
@@ -181,7 +185,7 @@ TEST(TtyDevice, VanishedDeviceIsReportedAndReopened) {
   auto device = MakeTtyDevice(link);
   std::string reason;
   ASSERT_TRUE(device->Open(reason)) << reason;
-  device->StartReceiving(ReceiveIntoTest);
+  device->StartReceiving(kTestHandlers);
   first->Write("a");
   ASSERT_TRUE(gReceiver.WaitForBytes(1));
 
@@ -211,3 +215,46 @@ TEST(TtyDevice, VanishedDeviceIsReportedAndReopened) {
 }
 
 }  // namespace
+
+// The tty reader places a change of the modem lines after every byte the kernel had received
+// when it saw the change, however many it had read by then. A pseudo-terminal has no modem
+// lines, so a stand-in gives them; each change is made as soon as the bytes before it are in
+// the kernel's queue, and the bytes after it follow once the reader has seen it (the kernel
+// keeps no order between lines and bytes, so a change not yet seen cannot be placed).
+std::atomic<int> gStandInLines{TIOCM_CTS};
+bool StandInModemLines(int, int& lines) {
+  lines = gStandInLines.load();
+  return true;
+}
+
+TEST(TtyDriver, ModemLineChangesKeepTheirPlaceInTheStream) {
+  Pty pty;
+  ASSERT_FALSE(pty.path.empty());
+  gStandInLines = TIOCM_CTS;
+  auto device = MakeTtyDevice(pty.path, StandInModemLines);
+  RealDriver driver(*device);
+  // Taken by the device, or waiting in the kernel's queue.
+  auto received = [&pty](size_t count) {
+    return RealDriver::WaitUntil([&pty, count] {
+      int waiting = 0;
+      return ioctl(pty.slave, FIONREAD, &waiting) == 0 &&
+             static_cast<size_t>(ReceivedCount() + waiting) >= count;
+    });
+  };
+  const std::string text = "*** CONNECTED to PACSAT-12\r", login("\x05\x02\x56\x62\x9E\x5A\x04", 7),
+                    notice = "\r*** DISCONNECTED\r";
+  pty.Write(text);
+  ASSERT_TRUE(received(text.size()));
+  gStandInLines = TIOCM_CTS | TIOCM_CAR;
+  ASSERT_TRUE(RealDriver::WaitUntil([] { return CarrierDetectReceived(true); }));
+  pty.Write(login);
+  ASSERT_TRUE(received(text.size() + login.size()));
+  gStandInLines = TIOCM_CTS;
+  ASSERT_TRUE(RealDriver::WaitUntil([] { return !CarrierDetectReceived(true); }));
+  pty.Write(notice);
+  std::string bytes, carrier;
+  ASSERT_TRUE(driver.ReadWhenHolding(static_cast<int>(text.size() + login.size() + notice.size()),
+                                     bytes, carrier));
+  EXPECT_EQ(bytes, text + login + notice);
+  EXPECT_EQ(carrier, CarrierPattern({{false, text}, {true, login}, {false, notice}}));
+}

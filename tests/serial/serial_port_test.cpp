@@ -186,19 +186,74 @@ TEST_F(SerialPortTest, KissExitAndBreakTiming) {
   EXPECT_EQ(clock.NowMs(), start + 350);
 }
 
+// A carrier change counts where it came in the stream: after the bytes received before it,
+// however many of them still wait in the ring, and before the bytes after it.
+TEST_F(SerialPortTest, ModemLineChangesCountWhereTheyCameInTheStream) {
+  const uint8_t up = kMsrCts | kMsrDcd, down = kMsrCts;
+  const struct {
+    const char* name;
+    uint8_t startStatus;
+    std::string before;  // received, then the change, then `after`
+    uint8_t changedTo;
+    std::string after;
+  } cases[] = {
+      {"connect text, then carrier", down, "*** CONNECTED to PACSAT-12\r", up, "\x05\x02"},
+      {"last data, then carrier loss", up, std::string("\x00\x01\x42", 3), down, "\r*** DIS"},
+      {"a change with the ring empty", down, "", up, "x"},
+      {"a change after the last byte", up, "abc", down, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetProgramState();
+    serial.SetModemStatus(c.startStatus);
+    Open('N');
+    for (char b : c.before) ASSERT_TRUE(serial.InjectNow(static_cast<uint8_t>(b)));
+    serial.SetModemStatus(c.changedTo);
+    for (char b : c.after) ASSERT_TRUE(serial.InjectNow(static_cast<uint8_t>(b)));
+    const bool before = (c.startStatus & kMsrDcd) != 0, after = (c.changedTo & kMsrDcd) != 0;
+    EXPECT_EQ(CarrierDetectReceived(true), after) << "the receive side knows it at once";
+    for (size_t i = 0; i < c.before.size(); ++i) {
+      EXPECT_EQ(CarrierDetect(true), before) << "before byte " << i;
+      ReadByte();
+    }
+    EXPECT_EQ(CarrierDetect(true), after);
+    EXPECT_EQ(CarrierDetect(false), !after);
+    while (ByteAvailable()) ReadByte();
+    EXPECT_EQ(CarrierDetect(true), after);
+  }
+}
+
+// Changes with no byte between them leave the last one; changes between bytes each count.
+TEST_F(SerialPortTest, SeveralChangesInTheRingAreReachedInTurn) {
+  Open('N');
+  std::string seen;
+  ASSERT_TRUE(serial.InjectNow('a'));
+  serial.SetModemStatus(kMsrCts | kMsrDcd);
+  serial.SetModemStatus(kMsrCts);
+  serial.SetModemStatus(kMsrCts | kMsrDcd);
+  ASSERT_TRUE(serial.InjectNow('b'));
+  serial.SetModemStatus(kMsrCts);
+  ASSERT_TRUE(serial.InjectNow('c'));
+  for (int i = 0; i < 3; ++i) {
+    ReadByte();
+    seen += CarrierDetect(true) ? '1' : '0';
+  }
+  EXPECT_EQ(seen, "100");
+}
+
 TEST_F(SerialPortTest, CarrierDetectSense) {
   Open('N');
-  serial.modemStatus = kMsrCts | kMsrDcd;
+  serial.SetModemStatus(kMsrCts | kMsrDcd);
   EXPECT_TRUE(CarrierDetect(true));
   EXPECT_FALSE(CarrierDetect(false));
-  serial.modemStatus = kMsrCts;
+  serial.SetModemStatus(kMsrCts);
   EXPECT_FALSE(CarrierDetect(true));
   EXPECT_TRUE(CarrierDetect(false));
 }
 
 TEST_F(SerialPortTest, SendWaitsAreBounded) {
   Open('H');
-  serial.modemStatus = 0;  // no CTS: the TNC is switched off
+  serial.SetModemStatus(0);  // no CTS: the TNC is switched off
   uint64_t start = clock.NowMs();
   WriteByte('x');
   EXPECT_EQ(serial.Transmitted(), "x");

@@ -93,7 +93,7 @@ TEST_F(Lifecycle, SettingOutOfRangeIsNamed) {
 
 TEST_F(Lifecycle, AlreadyConnectedAtStartIsTakenAsConnectedWithoutTheConnectMessage) {
   WriteStationFile("ORBLINK.CNF", kConfiguration);
-  serial.modemStatus |= kMsrDcd;
+  serial.SetModemStatus(serial.ModemStatus() | kMsrDcd);
   terminal.PressAt(0, ' ');
   terminal.PressAt(60000, keys::kF1);  // refused: the link is up
   terminal.DoWhen([this] { return clock.NowMs() >= 61000; },
@@ -102,7 +102,7 @@ TEST_F(Lifecycle, AlreadyConnectedAtStartIsTakenAsConnectedWithoutTheConnectMess
                     EXPECT_EQ(ScreenRow(24).substr(55, 9), "STANDBY  ");
                     EXPECT_FALSE(ScreenShows("### CONNECTED"));
                     EXPECT_EQ(terminal.bells, 1);
-                    serial.modemStatus &= static_cast<uint8_t>(~kMsrDcd);
+                    serial.SetModemStatus(serial.ModemStatus() & static_cast<uint8_t>(~kMsrDcd));
                   });
   terminal.PressWhen([] { return !gSession.connected; }, keys::kAltX);
   EXPECT_FALSE(Run());

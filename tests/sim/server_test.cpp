@@ -1,12 +1,15 @@
 // The simulated file server through the TNC on virtual time: login, select and directory,
 // download, upload.
 #include <gtest/gtest.h>
+#include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <set>
 
 #include "sim/demo_config.h"
 #include "sim/pacsat_header.h"
+#include "sim/upload_check.h"
 #include "sim_harness.h"
 #include "support/upload_file.h"
 
@@ -139,6 +142,40 @@ TEST(SimServer, DirectoryListsTheSelectionNewestFirstInSplitBlocks) {
   // Nothing is strictly later than the newest upload time listed.
   EXPECT_EQ(SelectCount(sim, SelectAll(ItemNumber(headers[0], kItemUploadTime))), 0u);
   EXPECT_EQ(SelectCount(sim, SelectAll(ItemNumber(headers[0], kItemUploadTime) - 1)), 1u);
+}
+
+TEST(SimServer, HeadersSplitAcrossBlocksArriveWholeOverTheBlocks) {
+  SimConfig config = WithStore(60);
+  config.splitHeadersAcrossBlocks = true;
+  SimHarness sim(config);
+  sim.EnterCommandMode();
+  ASSERT_TRUE(sim.ConnectAndLogin());
+  ASSERT_EQ(SelectCount(sim, SelectAll(0)), 60u);
+  std::string all;
+  int cutInsideAHeader = 0;
+  int withoutAHeaderStart = 0;
+  for (int blocks = 0; blocks < 500; ++blocks) {
+    const Block block = DirectoryBlock(sim);
+    ASSERT_TRUE(block.ended);
+    if (block.bytes.empty()) break;  // the list is used up
+    all += block.bytes;
+    std::vector<std::string> whole;
+    if (!SplitHeaders(all, whole)) ++cutInsideAHeader;
+    if (block.bytes.find("ªU") == std::string::npos) ++withoutAHeaderStart;
+  }
+  std::vector<std::string> headers;
+  ASSERT_TRUE(SplitHeaders(all, headers));
+  ASSERT_EQ(headers.size(), 60u);
+  for (const std::string& header : headers) {
+    const SimFile* file = nullptr;
+    for (const SimFile& f : sim.World().store.files) {
+      if (f.number == ItemNumber(header, kItemFileNumber)) file = &f;
+    }
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(header, FileHeaderBytes(*file));
+  }
+  EXPECT_GT(cutInsideAHeader, 0);
+  EXPECT_GT(withoutAHeaderStart, 0) << "no block carried only part of a header";
 }
 
 TEST(SimServer, SelectionsCountWhatTheyShould) {
@@ -380,23 +417,94 @@ TEST(SimServer, IdleLinkIsDropped) {
   EXPECT_EQ(text.substr(text.size() - end.size()), end);
 }
 
+// The whole of a gzip member, inflated; false when it is not one.
+bool Gunzip(const std::string& packed, std::string& data) {
+  z_stream stream{};
+  if (inflateInit2(&stream, 15 + 16) != Z_OK) return false;
+  data.assign(1 << 20, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+  stream.avail_in = static_cast<uInt>(packed.size());
+  stream.next_out = reinterpret_cast<Bytef*>(data.data());
+  stream.avail_out = static_cast<uInt>(data.size());
+  const bool whole = inflate(&stream, Z_FINISH) == Z_STREAM_END && stream.avail_in == 0;
+  data.resize(stream.total_out);
+  inflateEnd(&stream);
+  return whole;
+}
+
+// The names of a PKZIP archive's members, each checked by reading it whole.
+std::vector<std::string> ZipMembers(const std::string& archive) {
+  std::vector<std::string> names;
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(archive.data(), archive.size(), 0, &error);
+  zip_t* zip = source == nullptr ? nullptr : zip_open_from_source(source, ZIP_RDONLY, &error);
+  if (zip == nullptr) {
+    if (source != nullptr) zip_source_free(source);
+    return names;
+  }
+  for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+    zip_stat_t stat;
+    zip_file_t* member = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
+    if (member == nullptr || zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &stat) != 0) {
+      continue;
+    }
+    std::string content(stat.size, '\0');
+    if (zip_fread(member, content.data(), stat.size) == static_cast<zip_int64_t>(stat.size)) {
+      names.push_back(stat.name);
+    }
+    zip_fclose(member);
+  }
+  zip_close(zip);
+  zip_error_fini(&error);
+  return names;
+}
+
 TEST(SimServer, DemoStoreIsBelievable) {
   const SimConfig demo = DemoSimConfig("n0call", "pacsat-12", kNow);
   EXPECT_EQ(demo.satelliteCallsign, "PACSAT-12");
   EXPECT_GE(demo.files.size(), 30u);
-  int toStation = 0, toAll = 0, big = 0, logs = 0;
+  int toStation = 0, toAll = 0, big = 0, logs = 0, gzipped = 0, gzippedToStation = 0, zips = 0;
   for (const SimFile& f : demo.files) {
+    SCOPED_TRACE(f.userFileName);
     toStation += f.destination == "N0CALL";
     toAll += f.destination.rfind("ALL", 0) == 0;
     big += f.body.size() > 100000;
     logs += f.shortHeader;
     EXPECT_LT(f.uploadTime, static_cast<uint32_t>(kNow));
     EXPECT_GT(f.uploadTime, static_cast<uint32_t>(kNow - 30 * 86400));
+    // Every file but the satellite's own logs (whose short header carries an upload time
+    // without the other items of a message) passes the check a server makes of an upload.
+    if (!f.shortHeader) {
+      EXPECT_EQ(CheckUploadedFile(FileContents(f)), 0);
+    }
+    if (f.compression == 3) {
+      std::string text;
+      EXPECT_TRUE(Gunzip(f.body, text));
+      EXPECT_GT(text.size(), f.body.size());
+      EXPECT_EQ(text.find('\0'), std::string::npos);
+      ++gzipped;
+      gzippedToStation += f.destination == "N0CALL";
+    }
+    if (f.compression == 2) {
+      EXPECT_EQ(ZipMembers(f.body),
+                (std::vector<std::string>{"README.TXT", "TLMDEC.BAS", "TLMDEC.DAT"}));
+      ++zips;
+    }
   }
   EXPECT_GE(toStation, 3);
   EXPECT_GE(toAll, 8);
   EXPECT_GE(big, 2);
   EXPECT_GE(logs, 3);
+  EXPECT_GE(gzipped, 2);
+  EXPECT_GE(gzippedToStation, 1);
+  EXPECT_EQ(zips, 1);
+  // The same every time: the demonstration is repeatable.
+  const SimConfig again = DemoSimConfig("n0call", "pacsat-12", kNow);
+  ASSERT_EQ(again.files.size(), demo.files.size());
+  for (size_t i = 0; i < demo.files.size(); ++i) {
+    EXPECT_TRUE(FileContents(again.files[i]) == FileContents(demo.files[i])) << i;
+  }
 }
 
 }  // namespace

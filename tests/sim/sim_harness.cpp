@@ -13,7 +13,8 @@ SimHarness::SimHarness(const SimConfig& config) {
   std::string reason;
   (void)device->Open(reason);
   device->SetModemControl(kMcrDtr | kMcrRts | kMcrOut2);
-  device->StartReceiving(&SimHarness::Handler);
+  modemStatus_ = device->ModemStatus();
+  device->StartReceiving({&SimHarness::Handler, &SimHarness::StatusHandler});
 }
 
 SimHarness::~SimHarness() {
@@ -25,6 +26,10 @@ bool SimHarness::Handler(uint8_t byte) {
   if (gHarness == nullptr || !gHarness->acceptBytes) return false;
   gHarness->Receive(byte);
   return true;
+}
+
+void SimHarness::StatusHandler(uint8_t status) {
+  if (gHarness != nullptr) gHarness->modemStatus_ = status;
 }
 
 void SimHarness::Receive(uint8_t byte) {
@@ -82,7 +87,7 @@ bool SimHarness::RunUntil(const std::function<bool()>& done, uint64_t limitMs) {
 }
 
 bool SimHarness::Carrier() const {
-  return (device->ModemStatus() & kMsrDcd) != 0;
+  return (modemStatus_ & kMsrDcd) != 0;
 }
 
 std::string SimHarness::Text() const {

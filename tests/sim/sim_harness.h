@@ -1,7 +1,7 @@
 // A scripted station for the simulator's tests: it drives the virtual-time device the way the
 // station's driver does (bytes paced 1 ms apart, a 200 ms break), records every byte it
-// receives with the carrier state at that moment, and decodes the bytes received while the
-// carrier is up as FTL0 packets with its own decoder.
+// receives with the carrier state the line showed at its place in the stream, and decodes the bytes
+// received while the carrier is up as FTL0 packets with its own decoder.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +42,7 @@ class SimHarness {
   void RunMs(uint64_t ms);
   // Runs event by event until `done` or `limitMs` of virtual time have passed; false then.
   bool RunUntil(const std::function<bool()>& done, uint64_t limitMs = 600000);
+  // The carrier as the line showed it after the last byte received.
   bool Carrier() const;
 
   // Everything received, as text.
@@ -63,10 +64,12 @@ class SimHarness {
 
  private:
   static bool Handler(uint8_t byte);
+  static void StatusHandler(uint8_t status);
   void Receive(uint8_t byte);
   std::string packetBytes_;
   size_t mark_ = 0;
   bool carrierSeen_ = false;
+  uint8_t modemStatus_ = 0;
 };
 
 // Test helpers.

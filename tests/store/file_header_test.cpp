@@ -298,10 +298,8 @@ TEST(FileCheck, AWholeFileIsCheckedOnSizeAndBothChecksums) {
   };
   const Case cases[] = {
       {"sound", good, ""},
-      {"a body byte changed", changed(headerLength + 10),
-       "the body checksum does not hold: the body sums to"},
-      {"a header byte changed", changed(headerLength - 10),
-       "the header checksum does not hold: the header sums to"},
+      {"a body byte changed", changed(headerLength + 10), "does not hold: the body sums to"},
+      {"a header byte changed", changed(headerLength - 10), "does not hold: the header sums to"},
       {"one byte added", good + "x",
        "the file holds " + std::to_string(good.size() + 1) + " bytes, more than the " +
            std::to_string(good.size())},
@@ -354,7 +352,8 @@ TEST(FileCheck, APartialFileIsJudgedAsSoonAsItHoldsItsHeader) {
   const std::string smallBytes = EncodeFileHeader(small);
   const FileCheck tiny = CheckFileStart(smallBytes, smallBytes.size());
   EXPECT_EQ(tiny.verdict, FileVerdict::kWrong);
-  EXPECT_NE(tiny.problem.find("a file size of 10 bytes, less than the"), std::string::npos)
+  EXPECT_NE(tiny.problem.find("the header's file size, 10 bytes, is less than its own"),
+            std::string::npos)
       << tiny.problem;
 }
 

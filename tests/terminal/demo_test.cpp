@@ -100,10 +100,8 @@ class DemoTest : public TerminalTest {
     EXPECT_TRUE(restored) << "the terminal settings differ after the program";
     ASSERT_TRUE(WaitForText("EXIT=0"));
     PaneText last = pane().Capture();
-    int top = last.FindRow(std::string(15, ' ') + "┌");
-    ASSERT_GT(top, 0) << last.Dump();
-    EXPECT_TRUE(ShowsBoxAt(last, top));
-    EXPECT_EQ(last.Row(top + 7), "EXIT=0");
+    EXPECT_TRUE(ShowsBoxAt(last, 10));
+    EXPECT_EQ(last.Row(24), "EXIT=0") << last.Dump();
   }
 
   std::vector<std::string> FilesEndingWith(const std::string& extension) const {

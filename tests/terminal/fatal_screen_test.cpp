@@ -1,7 +1,8 @@
 // The fatal error screen of the real program: a missing ORBLINK.CNF and a serial device that
 // cannot be opened. The program ends at once, so the box is read after its end: at its rows
 // from the pane's history (the pane ignores the alternate screen there), and as the terminal
-// leaves it above the shell's next output.
+// keeps it once the program has handed it back: at the same rows in the same colours, with
+// the shell going on at row 24.
 #include <gtest/gtest.h>
 
 #include "terminal_fixture.h"
@@ -29,6 +30,23 @@ class FatalScreenTest : public TerminalTest {};
   return ::testing::AssertionSuccess();
 }
 
+// Bright white on red, the title blinking bright yellow on red; nothing else coloured.
+void ExpectFatalColours(const PaneColours& colours) {
+  for (int row = 1; row <= 25; ++row) {
+    if (row < 10 || row > 16) {
+      EXPECT_TRUE(CellsShow(colours, 1, row, 80, 0x07)) << "row " << row;
+      continue;
+    }
+    int first = 16, last = 65;
+    if (row == 12) {
+      EXPECT_TRUE(CellsShow(colours, 22, 12, 20, 0xCE)) << "title";
+      EXPECT_TRUE(CellsShow(colours, 16, 12, 6, 0x4F));
+      first = 42;
+    }
+    EXPECT_TRUE(CellsShow(colours, first, row, last - first + 1, 0x4F)) << "row " << row;
+  }
+}
+
 TEST_F(FatalScreenTest, MissingConfigurationDrawsTheBoxAtItsPlaceAndEndsWithZero) {
   StartProgram(80, 25, /*keepLiveScreen=*/true);
   int status = -1;
@@ -47,20 +65,12 @@ TEST_F(FatalScreenTest, MissingConfigurationDrawsTheBoxAtItsPlaceAndEndsWithZero
     EXPECT_EQ(history.Row(row), "") << "row " << row << "\n" << history.Dump();
   }
 
-  // Bright white on red, the title blinking bright yellow on red.
-  PaneColours colours = ParsePaneColours(pane().CaptureHistoryRaw());
-  for (int row = 10; row <= 16; ++row) {
-    int first = 16, last = 65;
-    if (row == 12) {
-      EXPECT_TRUE(CellsShow(colours, 22, 12, 20, 0xCE)) << "title";
-      EXPECT_TRUE(CellsShow(colours, 16, 12, 6, 0x4F));
-      first = 42;
-    }
-    EXPECT_TRUE(CellsShow(colours, first, row, last - first + 1, 0x4F)) << "row " << row;
-  }
+  ExpectFatalColours(ParsePaneColours(pane().CaptureHistoryRaw()));
 }
 
-TEST_F(FatalScreenTest, MissingConfigurationLeavesTheBoxReadableAboveTheShell) {
+// What the operator last sees is the screen as the program drew it: the box at rows 10 to 16
+// in its colours, the cursor on row 24, where the shell goes on.
+TEST_F(FatalScreenTest, MissingConfigurationLeavesTheBoxAtItsPlaceInItsColours) {
   StartProgram();
   int status = -1;
   bool restored = false;
@@ -69,11 +79,12 @@ TEST_F(FatalScreenTest, MissingConfigurationLeavesTheBoxReadableAboveTheShell) {
   EXPECT_TRUE(restored);
   ASSERT_TRUE(WaitForText("EXIT=0"));
   PaneText after = pane().Capture();
-  int title = after.FindRow("WARNING! FATAL ERROR");
-  ASSERT_GE(title, 3) << after.Dump();
-  EXPECT_TRUE(ShowsFatalBox(after, title - 2, "      I/O error: ORBLINK.CNF not found"));
-  EXPECT_EQ(after.FindRow("EXIT=0"), title + 5) << "the shell goes on below the box\n"
-                                                << after.Dump();
+  EXPECT_TRUE(ShowsFatalBox(after, 10, "      I/O error: ORBLINK.CNF not found"));
+  for (int row : {1, 2, 3, 4, 5, 6, 7, 8, 9, 17, 18, 19, 20, 21, 22, 23, 25}) {
+    EXPECT_EQ(after.Row(row), "") << "row " << row << "\n" << after.Dump();
+  }
+  EXPECT_EQ(after.Row(24), "EXIT=0") << "the shell goes on at row 24\n" << after.Dump();
+  ExpectFatalColours(ParsePaneColours(pane().CaptureRaw(true)));
 }
 
 TEST_F(FatalScreenTest, DeviceThatCannotBeOpenedIsNamedOnStandardError) {
@@ -86,9 +97,7 @@ TEST_F(FatalScreenTest, DeviceThatCannotBeOpenedIsNamedOnStandardError) {
   EXPECT_TRUE(restored);
   ASSERT_TRUE(WaitForText("EXIT=0"));
   PaneText after = pane().Capture();
-  int title = after.FindRow("WARNING! FATAL ERROR");
-  ASSERT_GE(title, 3) << after.Dump();
-  EXPECT_TRUE(ShowsFatalBox(after, title - 2, "      I/O error: COM1 not installed!"));
+  EXPECT_TRUE(ShowsFatalBox(after, 10, "      I/O error: COM1 not installed!"));
 
   // One plain line: the device, then why it could not be used.
   std::string errors = StandardError();
@@ -140,5 +149,21 @@ TEST_P(UnknownDeviceFormTest, EndsTheProgramNamingTheValue) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, UnknownDeviceFormTest,
                          ::testing::Values("agw://localhost", "rfc2271://tnc:4001"));
+
+// In the operator's own terminal the line naming the device stands where the cursor was
+// left, on row 24 eight rows below the box; the shell's next line (which makes the full pane
+// scroll by one) goes on under it.
+TEST_F(FatalScreenTest, DeviceErrorStandsBelowTheBox) {
+  WriteConfiguration("/dev/does-not-exist", "PACSAT-12", "");
+  errorsOnPane = true;
+  StartProgram();
+  ASSERT_TRUE(WaitForText("EXIT=0"));
+  PaneText after = pane().Capture();
+  int notice = after.FindRow("/dev/does-not-exist: No such file or directory");
+  ASSERT_GE(notice, 23) << after.Dump();
+  EXPECT_TRUE(after.Row(notice).starts_with("/dev/does-not-exist: ")) << after.Dump();
+  EXPECT_TRUE(ShowsFatalBox(after, notice - 14, "      I/O error: COM1 not installed!"));
+  EXPECT_EQ(after.Row(notice + 1), "EXIT=0") << after.Dump();
+}
 
 }  // namespace

@@ -87,16 +87,19 @@ TEST_F(PtyTncTest, StartsUpShowsHelpAndShutsDownInOrder) {
   EXPECT_TRUE(restored) << "the terminal settings differ after the program";
   EXPECT_TRUE(TncReceived(kStartBytes + kEndBytes));
 
-  // The exit box stays, the shell's output below it.
+  // The exit box stays at its rows in bright white on red, the shell going on at row 24.
   ASSERT_TRUE(WaitForText("EXIT=0"));
   PaneText last = pane().Capture();
-  int top = last.FindRow(std::string(15, ' ') + "┌");
-  ASSERT_GT(top, 0) << last.Dump();
-  EXPECT_TRUE(ShowsBoxAt(last, top));
-  EXPECT_TRUE(TextBeginsAt(last, 26, top + 2));
-  EXPECT_TRUE(TextBeginsAt(last, 20, top + 3));
-  EXPECT_TRUE(TextBeginsAt(last, 32, top + 4));
-  EXPECT_EQ(last.Row(top + 7), "EXIT=0");
+  EXPECT_TRUE(ShowsBoxAt(last, 10));
+  EXPECT_TRUE(TextBeginsAt(last, 26, 12));
+  EXPECT_TRUE(TextBeginsAt(last, 20, 13));
+  EXPECT_TRUE(TextBeginsAt(last, 32, 14));
+  EXPECT_EQ(last.Row(24), "EXIT=0") << last.Dump();
+  PaneColours exitColours = ParsePaneColours(pane().CaptureRaw(true));
+  for (int row = 10; row <= 16; ++row) {
+    EXPECT_TRUE(CellsShow(exitColours, 16, row, 50, 0x4F)) << "row " << row;
+    EXPECT_TRUE(CellsShow(exitColours, 1, row, 15, 0x07)) << "row " << row;
+  }
 }
 
 // A window smaller than 80 x 25 shows one line asking for more; grown again, it shows the

@@ -127,8 +127,9 @@ void TerminalTest::StartProgram(int width, int height, bool keepLiveScreen) {
       "before=$(stty -g)\n"
       "timeout --foreground -s HUP " +
       std::to_string(kProgramLifetime.count()) + " sh -c 'echo $$ > \"$0\"; exec \"$1\"' " +
-      records + "/program.pid " + ShellQuote(ORBLINK_BINARY) + " 2> " + records +
-      "/stderr.txt\n"
+      records + "/program.pid " + ShellQuote(ORBLINK_BINARY) +
+      (errorsOnPane ? "" : " 2> " + records + "/stderr.txt") +
+      "\n"
       "status=$?\n"
       "after=$(stty -g)\n"
       "if [ \"$before\" = \"$after\" ]; then terminal=restored; else terminal=changed; fi\n"

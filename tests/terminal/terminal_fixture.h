@@ -34,6 +34,9 @@ class TerminalTest : public ::testing::Test {
   // Starts the program under tmux in the station folder; with `keepLiveScreen` the pane
   // keeps what the program drew at its rows in the history after the program has ended.
   void StartProgram(int width = 80, int height = 25, bool keepLiveScreen = false);
+  // Set before StartProgram: standard error goes to the pane, as in a user's terminal, instead
+  // of the record StandardError reads.
+  bool errorsOnPane = false;
 
   // Polls about every 50 ms until `condition` holds or `limit` has passed; the failure names
   // `what` and shows the last pane.

@@ -20,14 +20,45 @@ class LinkMonitor : public StationFixture {
   }
   void Carrier(bool on) {
     if (on) {
-      serial.modemStatus |= kMsrDcd;
+      serial.SetModemStatus(serial.ModemStatus() | kMsrDcd);
     } else {
-      serial.modemStatus &= static_cast<uint8_t>(~kMsrDcd);
+      serial.SetModemStatus(serial.ModemStatus() & static_cast<uint8_t>(~kMsrDcd));
     }
     CheckLink();
   }
   std::string LinkField() const { return ScreenRow(24).substr(55, 9); }
 };
+
+// The TNC raises the carrier the moment its connect text is out, and drops it right after the
+// last bytes of the link: the main loop, one byte a pass, takes the whole text as text, the
+// login as a packet, and the last packet before the link goes down.
+TEST_F(LinkMonitor, CarrierAtTheSameMomentAsTheBytesKeepsItsPlace) {
+  gSession.directoryRequested = true;
+  const std::string login("\x05\x02\x56\x62\x9E\x5A\x04", 7);
+  const uint64_t at = clock.NowMs();
+  serial.InjectAt(at, "\r*** CONNECTED to PACSAT-12\r");
+  serial.InjectModemStatusAt(at, kMsrCts | kMsrDcd);
+  serial.InjectAt(at, login);
+  serial.InjectModemStatusAt(at, kMsrCts);
+  serial.InjectAt(at, "\r*** DISCONNECTED\r");
+  clock.DelayMs(100);  // everything is in the ring before the loop looks
+  std::string shown, packet;
+  for (int pass = 0; pass < 200; ++pass) {
+    CheckLink();
+    if (!ByteAvailable()) continue;
+    const bool toPackets = gSession.connected;
+    HandleReceivedByte();
+    (toPackets ? packet : shown) += static_cast<char>(gLinkState.lastReceivedByte);
+  }
+  EXPECT_FALSE(gSession.connected);
+  EXPECT_EQ(shown, "\r*** CONNECTED to PACSAT-12\r\r*** DISCONNECTED\r");
+  EXPECT_EQ(packet, login);
+  EXPECT_FALSE(gSession.loginTimeText.empty()) << "the login was handled";
+  // The login started the pending directory request: its select command went out.
+  std::string sent = TakeTransmitted();
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(sent[1] & 0x1F, 16);
+}
 
 TEST_F(LinkMonitor, CarrierWithoutAnOperationKeepsTheLinkField) {
   ShowStatusField(56, 24, 1, 22, "STANDBY  ", 0x0E);

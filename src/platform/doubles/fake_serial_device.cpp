@@ -48,14 +48,30 @@ std::string FakeSerialDevice::TakeNotice() {
   return taken;
 }
 
-void FakeSerialDevice::InjectAt(uint64_t atMs, const std::string& bytes) {
+void FakeSerialDevice::Queue(uint64_t atMs, uint8_t byte, bool isModemStatus) {
   uint64_t t = atMs;
-  if (!pending_.empty()) t = std::max(t, pending_.back().timeMs + 1);
-  for (char c : bytes) pending_.push_back({t++, static_cast<uint8_t>(c)});
+  if (!pending_.empty()) t = std::max(t, pending_.back().timeMs + (isModemStatus ? 0 : 1));
+  pending_.push_back({t, byte, isModemStatus});
+}
+
+void FakeSerialDevice::InjectAt(uint64_t atMs, const std::string& bytes) {
+  for (char c : bytes) {
+    Queue(atMs, static_cast<uint8_t>(c), false);
+    ++atMs;
+  }
+}
+
+void FakeSerialDevice::InjectModemStatusAt(uint64_t atMs, uint8_t status) {
+  Queue(atMs, status, true);
 }
 
 bool FakeSerialDevice::InjectNow(uint8_t byte) {
-  return handler_ != nullptr && handler_(byte);
+  return handlers_.byte != nullptr && handlers_.byte(byte);
+}
+
+void FakeSerialDevice::SetModemStatus(uint8_t status) {
+  modemStatus_ = status;
+  if (handlers_.modemStatus != nullptr) handlers_.modemStatus(status);
 }
 
 uint64_t FakeSerialDevice::NextEventMs() {
@@ -64,6 +80,11 @@ uint64_t FakeSerialDevice::NextEventMs() {
 
 void FakeSerialDevice::RunUntil(uint64_t nowMs) {
   while (!pending_.empty() && pending_.front().timeMs <= nowMs) {
+    if (pending_.front().isModemStatus) {
+      SetModemStatus(pending_.front().byte);
+      pending_.pop_front();
+      continue;
+    }
     if (!InjectNow(pending_.front().byte)) {
       // The ring is full: offer the byte again a millisecond later.
       pending_.front().timeMs = nowMs + 1;

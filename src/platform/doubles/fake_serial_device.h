@@ -1,6 +1,7 @@
 // The serial device of tests: records every device operation with its virtual time, delivers
-// injected bytes through the receive handler at their times (holding them while the handler
-// refuses), and lets a test set the modem status lines or answer what is transmitted.
+// injected bytes and modem-line changes through the receive handlers at their times and in
+// their order (holding them while the byte handler refuses), and lets a test set the modem
+// status lines or answer what is transmitted.
 #pragma once
 
 #include <cstdint>
@@ -26,11 +27,11 @@ class FakeSerialDevice : public SerialDevice, public Actor {
   void Close() override;
   void SetLine(uint16_t divisor, uint8_t lineControl) override;
   void SetModemControl(uint8_t modemControl) override;
-  uint8_t ModemStatus() override { return modemStatus; }
+  uint8_t ModemStatus() override { return modemStatus_; }
   void SetBreak(bool on) override;
   bool TransmitterReady() override { return transmitterReady; }
   void Transmit(uint8_t byte) override;
-  void StartReceiving(ReceiveHandler handler) override { handler_ = handler; }
+  void StartReceiving(const ReceiveHandlers& handlers) override { handlers_ = handlers; }
   std::string TakeNotice() override;
 
   uint64_t NextEventMs() override;
@@ -38,8 +39,13 @@ class FakeSerialDevice : public SerialDevice, public Actor {
 
   // Bytes the TNC sends, delivered from virtual time `atMs` on (one per millisecond).
   void InjectAt(uint64_t atMs, const std::string& bytes);
+  // The modem status lines change to `status` at virtual time `atMs`, after the bytes injected
+  // before it.
+  void InjectModemStatusAt(uint64_t atMs, uint8_t status);
   // Delivers one byte now; false when the handler refused it.
   bool InjectNow(uint8_t byte);
+  // The lines change now, after the bytes delivered so far.
+  void SetModemStatus(uint8_t status);
   // Every byte transmitted so far.
   std::string Transmitted() const;
   std::vector<Operation> OperationsOf(Operation::Kind kind) const;
@@ -49,7 +55,6 @@ class FakeSerialDevice : public SerialDevice, public Actor {
 
   bool openSucceeds = true;
   std::string openFailure = "No such file or directory";
-  uint8_t modemStatus = kMsrCts;
   bool transmitterReady = true;
   uint8_t modemControl = 0;
   uint16_t divisor = 0;
@@ -63,9 +68,12 @@ class FakeSerialDevice : public SerialDevice, public Actor {
   struct Pending {
     uint64_t timeMs;
     uint8_t byte;
+    bool isModemStatus;  // `byte` is the new state of the modem status lines
   };
   void Record(Operation::Kind kind, uint32_t value);
+  void Queue(uint64_t atMs, uint8_t byte, bool isModemStatus);
   VirtualClock& clock_;
-  ReceiveHandler handler_ = nullptr;
+  ReceiveHandlers handlers_;
+  uint8_t modemStatus_ = kMsrCts;
   std::deque<Pending> pending_;
 };

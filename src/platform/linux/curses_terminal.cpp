@@ -21,6 +21,7 @@
 #include "platform/linux/cell_style.h"
 #include "platform/linux/cp437.h"
 #include "platform/linux/key_decoder.h"
+#include "platform/linux/last_screen.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/video_text.h"
 #include "platform/video.h"
@@ -202,14 +203,13 @@ void ReadInput() {
   gPresenter.keys.Flush();
 }
 
-// What the terminal shows after the program: the last screen as text when curses drew on a
-// screen of its own, which is gone now.
+// What the terminal shows after the program (or while a child program runs): the last screen
+// at its place with its colours, the cursor where the program left it. Only a terminal that
+// cannot place it so, or is too small for it, gets the screen as plain text.
 void LeaveScreenBehind() {
-  if (gPresenter.alternateScreen) {
-    std::fputs(VideoAsText().c_str(), stdout);
-  } else {
-    std::fputs("\n", stdout);
-  }
+  std::string screen = LastScreenOutput(gPresenter.mode, gPresenter.alternateScreen, LINES, COLS);
+  if (screen.empty()) screen = gPresenter.alternateScreen ? VideoAsText() : "\n";
+  std::fputs(screen.c_str(), stdout);
   std::fflush(stdout);
 }
 

@@ -40,10 +40,10 @@ bool StopSignal::WaitMs(int ms) const {
   return ::poll(&fd, 1, ms) > 0 && (fd.revents & POLLIN) != 0;
 }
 
-bool DeliverBytes(ReceiveHandler handler, const uint8_t* bytes, size_t count,
+bool DeliverBytes(const ReceiveHandlers& handlers, const uint8_t* bytes, size_t count,
                   const StopSignal& stop) {
   for (size_t i = 0; i < count; ++i) {
-    while (!handler(bytes[i])) {
+    while (!handlers.byte(bytes[i])) {
       // The ring is full: let the main thread take bytes, then offer this one again.
       WakeMainThread();
       if (stop.WaitMs(1)) return false;
@@ -51,6 +51,11 @@ bool DeliverBytes(ReceiveHandler handler, const uint8_t* bytes, size_t count,
   }
   if (count > 0) WakeMainThread();
   return true;
+}
+
+void DeliverModemStatus(const ReceiveHandlers& handlers, uint8_t status) {
+  if (handlers.modemStatus != nullptr) handlers.modemStatus(status);
+  WakeMainThread();
 }
 
 WaitResult WaitReadable(int fd, const StopSignal& stop, int timeoutMs) {

@@ -54,11 +54,14 @@ class StopSignal {
   int writeEnd_ = -1;
 };
 
-// Offers each byte to `handler` in order; a refused byte is offered again after ~1 ms until it
-// is taken. False when `stop` was raised first (the rest is dropped: the device is closing).
-// Wakes the main thread when it had to wait and after the last byte.
-[[nodiscard]] bool DeliverBytes(ReceiveHandler handler, const uint8_t* bytes, size_t count,
+// Offers each byte to the byte handler in order; a refused byte is offered again after ~1 ms
+// until it is taken. False when `stop` was raised first (the rest is dropped: the device is
+// closing). Wakes the main thread when it had to wait and after the last byte.
+[[nodiscard]] bool DeliverBytes(const ReceiveHandlers& handlers, const uint8_t* bytes, size_t count,
                                 const StopSignal& stop);
+// Hands a change of the modem status lines over after the bytes delivered so far, and wakes
+// the main thread.
+void DeliverModemStatus(const ReceiveHandlers& handlers, uint8_t status);
 
 // Waits until `fd` is readable or `stop` is raised, or `timeoutMs` passes (-1: no limit).
 enum class WaitResult { kReadable, kStopped, kTimeout, kHangUp };

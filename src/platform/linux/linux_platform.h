@@ -18,10 +18,17 @@ std::unique_ptr<Terminal> MakeCursesTerminal();
 // Called at the program's end (also at exit and by the terminal's destructor); safe to call
 // more than once.
 void EndTerminal();
-// Environment, child programs, exit; installs the SIGTERM/SIGHUP/SIGINT handling.
-std::unique_ptr<Process> MakeLinuxProcess();
+// Environment, child programs, exit. With `stationSignals` it installs the station's
+// SIGTERM/SIGHUP/SIGINT handling; the subcommands keep the signals' usual effect.
+std::unique_ptr<Process> MakeLinuxProcess(bool stationSignals = true);
+// For the subcommands: standard input is a terminal.
+bool StandardInputIsTerminal();
+// How the tty device reads its modem lines (TIOCM_* bits): TIOCMGET unless a test puts a stand-in
+// beside a pseudo-terminal, which has none. False when the line has no modem lines.
+using ModemLinesReader = bool (*)(int fd, int& lines);
 // A local serial device through termios.
-std::unique_ptr<SerialDevice> MakeTtyDevice(const std::string& path);
+std::unique_ptr<SerialDevice> MakeTtyDevice(const std::string& path,
+                                            ModemLinesReader readLines = nullptr);
 // A TNC behind an RFC 2217 server.
 std::unique_ptr<SerialDevice> MakeRfc2217Device(const std::string& host, int port);
 

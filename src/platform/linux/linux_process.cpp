@@ -43,7 +43,8 @@ void InstallSignals() {
 
 class LinuxProcess : public Process {
  public:
-  LinuxProcess() {
+  explicit LinuxProcess(bool stationSignals) {
+    if (!stationSignals) return;
     // No request can be older than the handlers: before them, SIGTERM would have ended us.
     gTerminationRequested.store(false);
     OpenWakePipe();
@@ -103,6 +104,6 @@ class LinuxProcess : public Process {
 
 }  // namespace
 
-std::unique_ptr<Process> MakeLinuxProcess() {
-  return std::make_unique<LinuxProcess>();
+std::unique_ptr<Process> MakeLinuxProcess(bool stationSignals) {
+  return std::make_unique<LinuxProcess>(stationSignals);
 }

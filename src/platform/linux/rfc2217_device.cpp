@@ -48,7 +48,7 @@ class Rfc2217Device : public SerialDevice {
     if (fd < 0) return false;
     Attach(fd);
     open_ = true;
-    if (handler_ != nullptr) StartThread();
+    if (handlers_.byte != nullptr) StartThread();
     return true;
   }
 
@@ -99,10 +99,10 @@ class Rfc2217Device : public SerialDevice {
     SendLocked(telnet::DataByte(byte));
   }
 
-  void StartReceiving(ReceiveHandler handler) override {
+  void StartReceiving(const ReceiveHandlers& handlers) override {
     StopThread();
-    handler_ = handler;
-    if (open_ && handler_ != nullptr) StartThread();
+    handlers_ = handlers;
+    if (open_ && handlers_.byte != nullptr) StartThread();
   }
 
   std::string TakeNotice() override { return notices_.Take(); }
@@ -238,7 +238,8 @@ class Rfc2217Device : public SerialDevice {
     uint8_t command = static_cast<uint8_t>(event.payload[0]);
     if (command == telnet::kServerOffset + telnet::kNotifyModemState) {
       modemState_ = static_cast<uint8_t>(event.payload[1]) & 0xF0;
-      WakeMainThread();
+      // The notification arrives in band: it follows exactly the bytes before it.
+      DeliverModemStatus(handlers_, modemState_.load());
     }
   }
 
@@ -286,12 +287,12 @@ class Rfc2217Device : public SerialDevice {
           data[dataCount++] = event.byte;
           continue;
         }
-        if (!DeliverBytes(handler_, data, dataCount, stop_)) return;
+        if (!DeliverBytes(handlers_, data, dataCount, stop_)) return;
         dataCount = 0;
         if (event.kind == telnet::Event::kNegotiation) Negotiate(event.byte, event.option);
         if (event.kind == telnet::Event::kSubnegotiation) Subnegotiation(event);
       }
-      if (!DeliverBytes(handler_, data, dataCount, stop_)) return;
+      if (!DeliverBytes(handlers_, data, dataCount, stop_)) return;
     }
   }
 
@@ -303,7 +304,7 @@ class Rfc2217Device : public SerialDevice {
       modemState_ = kInitialModemState;
     }
     AddNotice("RFC 2217 server " + name_ + " lost (" + why + ")");
-    WakeMainThread();
+    DeliverModemStatus(handlers_, kInitialModemState);  // no carrier while away
   }
 
   void TryReconnect() {
@@ -334,7 +335,7 @@ class Rfc2217Device : public SerialDevice {
 
   NoticeQueue notices_;
 
-  ReceiveHandler handler_ = nullptr;
+  ReceiveHandlers handlers_;
   StopSignal stop_;
   std::thread reader_;
 };

@@ -2,13 +2,15 @@
 // line settings and modem control last asked for (applied again when a vanished device comes
 // back), the notices waiting for the operator, and the reader thread that stands for the
 // receive interrupt. The main thread sets the line and transmits; the reader thread reads,
-// and closes and reopens the device when it disappears. `mutex_` guards the descriptor.
+// watches the modem lines, and closes and reopens the device when it disappears. `mutex_`
+// guards the descriptor.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -121,9 +123,28 @@ std::string Differences(const LineRequest& line, const LineRequest& other) {
   return text;
 }
 
+bool ReadModemLines(int fd, int& lines) {
+  return ::ioctl(fd, TIOCMGET, &lines) == 0;
+}
+
+// The modem status register's view of the TIOCM lines.
+uint8_t StatusOf(int lines) {
+  uint8_t status = 0;
+  if ((lines & TIOCM_CTS) != 0) status |= kMsrCts;
+  if ((lines & TIOCM_DSR) != 0) status |= kMsrDsr;
+  if ((lines & TIOCM_RNG) != 0) status |= 0x40;
+  if ((lines & TIOCM_CAR) != 0) status |= kMsrDcd;
+  return status;
+}
+
+// A vanished device, or one without modem lines (a pseudo-terminal), has no carrier; CTS
+// reads present so that nothing waits for it.
+constexpr uint8_t kNoModemLines = kMsrCts;
+
 class TtyDevice : public SerialDevice {
  public:
-  explicit TtyDevice(std::string path) : path_(std::move(path)) {}
+  TtyDevice(std::string path, ModemLinesReader readLines)
+      : path_(std::move(path)), readLines_(readLines != nullptr ? readLines : ReadModemLines) {}
   ~TtyDevice() override { Close(); }
 
   bool Open(std::string& reason) override {
@@ -135,7 +156,7 @@ class TtyDevice : public SerialDevice {
       fd_ = fd;
     }
     open_ = true;
-    if (handler_ != nullptr) StartThread();
+    if (handlers_.byte != nullptr) StartThread();
     return true;
   }
 
@@ -174,16 +195,9 @@ class TtyDevice : public SerialDevice {
 
   uint8_t ModemStatus() override {
     std::lock_guard<std::mutex> lock(mutex_);
-    // A vanished device, or one without modem lines (a pseudo-terminal), has no carrier; CTS
-    // reads present so that nothing waits for it.
     int lines = 0;
-    if (fd_ < 0 || ::ioctl(fd_, TIOCMGET, &lines) != 0) return kMsrCts;
-    uint8_t status = 0;
-    if ((lines & TIOCM_CTS) != 0) status |= kMsrCts;
-    if ((lines & TIOCM_DSR) != 0) status |= kMsrDsr;
-    if ((lines & TIOCM_RNG) != 0) status |= 0x40;
-    if ((lines & TIOCM_CAR) != 0) status |= kMsrDcd;
-    return status;
+    if (fd_ < 0 || !readLines_(fd_, lines)) return kNoModemLines;
+    return StatusOf(lines);
   }
 
   void SetBreak(bool on) override {
@@ -205,14 +219,14 @@ class TtyDevice : public SerialDevice {
     }
   }
 
-  void StartReceiving(ReceiveHandler handler) override {
+  void StartReceiving(const ReceiveHandlers& handlers) override {
     if (reader_.joinable()) {
       stop_.Raise();
       reader_.join();
       stop_.Clear();
     }
-    handler_ = handler;
-    if (open_ && handler_ != nullptr) StartThread();
+    handlers_ = handlers;
+    if (open_ && handlers_.byte != nullptr) StartThread();
   }
 
   std::string TakeNotice() override { return notices_.Take(); }
@@ -303,11 +317,11 @@ class TtyDevice : public SerialDevice {
   }
 
   void StartThread() {
+    reportedModemLines_ = -1;
     reader_ = std::thread([this] { ReadLoop(); });
   }
 
   void ReadLoop() {
-    uint8_t buffer[256];
     for (;;) {
       int fd;
       {
@@ -321,30 +335,47 @@ class TtyDevice : public SerialDevice {
       }
       WaitResult result = WaitReadable(fd, stop_, modemLinesWatched_ ? kModemWatchMs : -1);
       if (result == WaitResult::kStopped) return;
-      WatchModemLines(fd);
-      if (result == WaitResult::kTimeout) continue;
-      ssize_t got = result == WaitResult::kReadable ? ::read(fd, buffer, sizeof buffer) : 0;
-      if (got > 0) {
-        if (!DeliverBytes(handler_, buffer, static_cast<size_t>(got), stop_)) return;
+      if (result == WaitResult::kHangUp) {
+        Lose("hung up");
         continue;
       }
-      if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      Lose(got < 0 ? std::strerror(errno) : "hung up");
+      if (result == WaitResult::kReadable && !ReadAndDeliver(fd, sizeof buffer_)) continue;
+      if (!WatchModemLines(fd)) return;
     }
   }
 
-  // The main loop sleeps while nothing happens; a change of carrier or CTS wakes it, as a
-  // received byte does, so it is seen at once.
-  void WatchModemLines(int fd) {
+  // Reads at most `limit` bytes that are there and hands them over. False when the device
+  // was lost or is closing (then the loop finds out which).
+  bool ReadAndDeliver(int fd, size_t limit) {
+    ssize_t got = ::read(fd, buffer_, std::min(limit, sizeof buffer_));
+    if (got > 0) return DeliverBytes(handlers_, buffer_, static_cast<size_t>(got), stop_);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+    Lose(got < 0 ? std::strerror(errno) : "hung up");
+    return false;
+  }
+
+  // A change of the lines goes to the driver after every byte the kernel had received when the
+  // change was seen: those bytes are read and handed over first. (The kernel keeps no order
+  // between the two, so this is as close as a tty allows.) The main loop sleeps while nothing
+  // happens; the change wakes it, as a received byte does. False when closing.
+  bool WatchModemLines(int fd) {
     int lines = 0;
-    if (::ioctl(fd, TIOCMGET, &lines) != 0) {
+    if (!readLines_(fd, lines)) {
       modemLinesWatched_ = false;  // no modem lines (a pseudo-terminal): nothing can change
-      return;
+      return true;
     }
-    int watched = lines & (TIOCM_CAR | TIOCM_CTS);
-    if (watched == watchedModemLines_) return;
-    watchedModemLines_ = watched;
-    WakeMainThread();
+    int watched = lines & (TIOCM_CAR | TIOCM_CTS | TIOCM_DSR | TIOCM_RNG);
+    if (watched == reportedModemLines_) return true;
+    int waiting = 0;
+    if (::ioctl(fd, FIONREAD, &waiting) != 0) waiting = 0;
+    while (waiting > 0) {
+      int before = waiting;
+      if (!ReadAndDeliver(fd, static_cast<size_t>(waiting))) return !stop_.Raised();
+      if (::ioctl(fd, FIONREAD, &waiting) != 0 || waiting >= before) break;
+    }
+    reportedModemLines_ = watched;
+    DeliverModemStatus(handlers_, StatusOf(watched));
+    return true;
   }
 
   void Lose(const std::string& why) {
@@ -354,6 +385,11 @@ class TtyDevice : public SerialDevice {
       fd_ = -1;
     }
     AddNotice("Serial device " + path_ + " lost (" + why + ")");
+    // No carrier while it is away, after the bytes it gave; its lines count afresh when back.
+    if (reportedModemLines_ != -1 && StatusOf(reportedModemLines_) != kNoModemLines) {
+      DeliverModemStatus(handlers_, kNoModemLines);
+    }
+    reportedModemLines_ = -1;
     WakeMainThread();
   }
 
@@ -378,18 +414,22 @@ class TtyDevice : public SerialDevice {
   uint8_t modemControl_ = 0;
   bool haveModemControl_ = false;
   std::string lastRefusal_;
-  int watchedModemLines_ = -1;     // reader thread only
-  bool modemLinesWatched_ = true;  // reader thread only
+  const ModemLinesReader readLines_;
+  // Reader thread only: the lines last handed to the driver (-1: none yet), whether the device
+  // has modem lines at all, and the read buffer.
+  int reportedModemLines_ = -1;
+  bool modemLinesWatched_ = true;
+  uint8_t buffer_[256];
 
   NoticeQueue notices_;
 
-  ReceiveHandler handler_ = nullptr;
+  ReceiveHandlers handlers_;
   StopSignal stop_;
   std::thread reader_;
 };
 
 }  // namespace
 
-std::unique_ptr<SerialDevice> MakeTtyDevice(const std::string& path) {
-  return std::make_unique<TtyDevice>(path);
+std::unique_ptr<SerialDevice> MakeTtyDevice(const std::string& path, ModemLinesReader readLines) {
+  return std::make_unique<TtyDevice>(path, readLines);
 }

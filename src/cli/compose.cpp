@@ -1,0 +1,297 @@
+// The message is written under a hidden temporary name and then renamed to NAME.OUT with the
+// station folder's rename, which never replaces a file: an existing .OUT is never overwritten,
+// and a broken run leaves no half-written .OUT for F3 to send.
+#include "cli/compose.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/arguments.h"
+#include "cli/body_unpack.h"
+#include "cli/message_editor.h"
+#include "cli/subcommands.h"
+#include "shell/dos.h"
+#include "shell/read_settings.h"
+#include "shell/settings.h"
+#include "store/file_header.h"
+#include "store/transfer_files.h"
+
+const char kComposeUsage[] =
+    "usage: orblink compose [--to CALL]... [--title TEXT] [--keywords TEXT] [--type N]\n"
+    "                       [--expire DAYS] [--priority N] [--bid TEXT] [--gzip]\n"
+    "                       [--name NAME] [FILE]\n"
+    "\n"
+    "Makes NAME.OUT in the station folder, a message for F3 to upload: a PACSAT file header\n"
+    "and the body, read from FILE, else from standard input when it is not a terminal, else\n"
+    "written in $VISUAL or $EDITOR. Prints the name it made. The source and the uploader are\n"
+    "MYCALL of ORBLINK.CNF.\n"
+    "\n"
+    "  --to CALL        the destination, ALL when not given; may be given more than once\n"
+    "  --title TEXT     the title, at most 64 characters\n"
+    "  --keywords TEXT  keywords, at most 32 characters\n"
+    "  --type N         the file type, 0 to 255 (0 ASCII text, the default)\n"
+    "  --expire DAYS    expires after this many days (1 to 3650; else the server decides)\n"
+    "  --priority N     the priority, 0 to 255 (0 when not given)\n"
+    "  --bid TEXT       the bulletin id, at most 32 characters\n"
+    "  --gzip           compress the body with gzip (compression type 3)\n"
+    "  --name NAME      the name of the .OUT file, 1 to 8 letters, digits, - or _; else\n"
+    "                   from FILE's name, else the first free MSGn\n";
+
+namespace {
+
+constexpr OptionSpec kOptions[] = {
+    {"to", "CALL", true}, {"title", "TEXT"},  {"keywords", "TEXT"},
+    {"type", "N"},        {"expire", "DAYS"}, {"priority", "N"},
+    {"bid", "TEXT"},      {"gzip", nullptr},  {"name", "NAME"},
+};
+
+constexpr char kCommand[] = "compose";
+constexpr uint32_t kMaxExpireDays = 3650;
+constexpr int32_t kSecondsPerDay = 86400;
+constexpr size_t kOutNameMax = 8;
+constexpr uint32_t kFreeNamesMax = 99999;
+
+bool NameCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+// What the user asked for: the command line checked and gathered.
+struct Request {
+  std::vector<std::string> destinations;
+  std::optional<std::string> title, keywords, bulletinId;
+  uint32_t type = file_type::kAsciiText;
+  uint32_t expireDays = 0;
+  uint32_t priority = 0;
+  bool gzip = false;
+  std::string name;  // the .OUT base, when given or taken from FILE
+  std::string file;  // empty: standard input or the editor
+};
+
+// The bad command lines: numbers that are no numbers, more than one FILE, a bad NAME.
+bool ReadRequest(const ParsedArguments& a, Request& r, std::string& error) {
+  if (a.positional.size() > 1) {
+    error = "give at most one FILE";
+    return false;
+  }
+  if (!a.positional.empty()) r.file = a.positional[0];
+  const struct {
+    const char* option;
+    uint32_t min, max;
+    uint32_t* value;
+  } numbers[] = {
+      {"type", 0, 255, &r.type},
+      {"priority", 0, 255, &r.priority},
+      {"expire", 1, kMaxExpireDays, &r.expireDays},
+  };
+  for (const auto& number : numbers) {
+    if (a.Has(number.option) &&
+        !ParseDecimal(a.Value(number.option), number.min, number.max, *number.value)) {
+      error = std::string("--") + number.option + " takes a number from " +
+              std::to_string(number.min) + " to " + std::to_string(number.max);
+      return false;
+    }
+  }
+  r.destinations = a.Values("to");
+  for (std::string& destination : r.destinations) destination = UpperCase(destination);
+  if (r.destinations.empty()) r.destinations = {"ALL"};
+  if (a.Has("title")) r.title = a.Value("title");
+  if (a.Has("keywords")) r.keywords = a.Value("keywords");
+  if (a.Has("bid")) r.bulletinId = a.Value("bid");
+  r.gzip = a.Has("gzip");
+  if (a.Has("name")) {
+    std::string name = UpperCase(a.Value("name"));
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".OUT") name.resize(name.size() - 4);
+    bool valid = !name.empty() && name.size() <= kOutNameMax;
+    for (char c : name) valid = valid && NameCharacter(c);
+    if (!valid) {
+      error = "--name takes 1 to 8 letters, digits, - or _";
+      return false;
+    }
+    r.name = name;
+  }
+  return true;
+}
+
+// The user errors: texts longer than a server keeps.
+bool CheckLengths(const Request& r, std::string& error) {
+  auto tooLong = [&error](const std::string& what, const std::string& text, size_t max) {
+    if (text.size() <= max) return false;
+    error = what + " is " + std::to_string(text.size()) + " characters long; a server keeps " +
+            std::to_string(max);
+    return true;
+  };
+  for (const std::string& destination : r.destinations) {
+    if (destination.empty()) {
+      error = "--to needs a callsign";
+      return false;
+    }
+    if (tooLong("the destination " + destination, destination, kServerAddressMax)) return false;
+  }
+  if (r.title && tooLong("the title", *r.title, kServerTitleMax)) return false;
+  if (r.keywords && tooLong("the keywords text", *r.keywords, kServerAddressMax)) return false;
+  if (r.bulletinId && tooLong("the bulletin id", *r.bulletinId, kServerAddressMax)) return false;
+  return true;
+}
+
+// MYCALL of ORBLINK.CNF, the sender of the message.
+bool ReadSender(std::string& sender, std::string& error) {
+  if (!ReadSettings()) {
+    error = "ORBLINK.CNF is not in this folder; run compose in the station folder";
+    return false;
+  }
+  sender = UpperCase(gSettings.myCallsign);
+  TrimBlanks(sender);
+  if (sender.empty()) {
+    error = "MYCALL (line 11 of ORBLINK.CNF) is not set; it names the sender";
+    return false;
+  }
+  if (sender.size() > kServerAddressMax) {
+    error = "MYCALL is longer than the 32 characters a server keeps";
+    return false;
+  }
+  return true;
+}
+
+bool ReadBody(const Request& r, CommandIo& io, std::string& body, std::string& error) {
+  if (r.file.empty() && io.inputIsTerminal) return EditMessage(body, error);
+  std::ostringstream content;
+  if (r.file.empty() || r.file == "-") {
+    content << io.in.rdbuf();
+  } else {
+    std::ifstream in(r.file, std::ios::binary);
+    if (!in) {
+      error = "cannot read " + r.file + ": " + std::strerror(errno);
+      return false;
+    }
+    content << in.rdbuf();
+    if (in.bad()) {
+      error = "cannot read " + r.file;
+      return false;
+    }
+  }
+  body = content.str();
+  return true;
+}
+
+// The .OUT base from FILE's name: its letters and digits before the first point, upper case.
+std::string NameFromFile(const std::string& file) {
+  std::string stem = UpperCase(std::filesystem::path(file).filename().string());
+  stem = stem.substr(0, stem.find('.'));
+  std::string name;
+  for (char c : stem) {
+    if (NameCharacter(c) && name.size() < kOutNameMax) name += c;
+  }
+  return name;
+}
+
+bool ChooseName(const Request& r, std::string& name, std::string& error) {
+  name = r.name;
+  if (name.empty() && !r.file.empty() && r.file != "-") name = NameFromFile(r.file);
+  if (!name.empty()) {
+    if (!FileExists(name + ".OUT")) return true;
+    error = name + ".OUT is already in the station folder; give another --name";
+    return false;
+  }
+  for (uint32_t n = 1; n <= kFreeNamesMax; ++n) {
+    name = "MSG" + std::to_string(n);
+    if (!FileExists(name + ".OUT")) return true;
+  }
+  error = "no free MSGn.OUT name is left; give a --name";
+  return false;
+}
+
+FileHeader MessageHeader(const Request& r, const std::string& sender, const std::string& body,
+                         int64_t now, const std::string& userFileName) {
+  FileHeader h;  // file number 0, file name and extension spaces: the server's to fill in
+  h.createTime = static_cast<int32_t>(now);
+  h.modifyTime = static_cast<int32_t>(now);
+  h.seuFlag = 0;
+  h.fileType = static_cast<uint8_t>(r.type);
+  h.source = sender;
+  h.uploader = BaseCallsign(sender);
+  h.uploadTime = 0;
+  h.downloadCount = 0;
+  for (const std::string& destination : r.destinations) {
+    h.destinations.push_back({destination, std::string(kAx25AddressLength, ' '), 0});
+  }
+  h.expireTime =
+      r.expireDays == 0 ? 0 : static_cast<int32_t>(now + int64_t{r.expireDays} * kSecondsPerDay);
+  h.priority = static_cast<uint8_t>(r.priority);
+  h.compression = r.gzip ? compression::kGzip : compression::kNone;
+  h.bulletinId = r.bulletinId;
+  h.title = r.title;
+  h.keywords = r.keywords;
+  if (!userFileName.empty()) h.userFileName = userFileName;
+  SealFileHeader(h, body);
+  return h;
+}
+
+// Written under a hidden name, synced, then renamed: the rename fails rather than replace.
+bool WriteOutFile(const std::string& name, const std::string& bytes, std::string& error) {
+  const std::string finalName = name + ".OUT";
+  const std::string temporary = "." + finalName + ".TMP";
+  (void)EraseFile(temporary);
+  ByteFile file;
+  int result = OpenOrCreateByteFile(file, temporary);
+  for (size_t i = 0; result == kFileOk && i < bytes.size(); ++i) {
+    result = WriteFileByte(file, static_cast<uint8_t>(bytes[i]));
+  }
+  if (result == kFileOk) result = FlushByteFile(file);
+  const int closed = file.handle == Files::kNoHandle ? kFileOk : CloseByteFile(file);
+  if (result == kFileOk) result = closed;
+  if (result == kFileOk) result = RenameFile(temporary, finalName);
+  if (result == kFileOk) return true;
+  (void)EraseFile(temporary);
+  error = result == kFileExists
+              ? finalName +
+                    " appeared in the station folder meanwhile; "
+                    "nothing written"
+              : "cannot write " + finalName + " (error " + std::to_string(result) + ")";
+  return false;
+}
+
+}  // namespace
+
+int RunCompose(const std::vector<std::string>& line, CommandIo& io) {
+  ParsedArguments arguments;
+  std::string problem;
+  if (!ParseArguments(line, kOptions, arguments, problem)) {
+    return BadCommandLine(io, kCommand, problem);
+  }
+  Request request;
+  std::string error;
+  if (!ReadRequest(arguments, request, error)) return BadCommandLine(io, kCommand, error);
+  std::string sender, name, body;
+  if (!CheckLengths(request, error) || !ReadSender(sender, error) ||
+      !ChooseName(request, name, error)) {
+    return UserError(io, kCommand, error);
+  }
+  const std::string userFileName = request.file.empty() || request.file == "-"
+                                       ? ""
+                                       : std::filesystem::path(request.file).filename().string();
+  if (userFileName.size() > kServerAddressMax) {
+    return UserError(io, kCommand,
+                     "the file name " + userFileName +
+                         " is longer than the 32 characters a server keeps; rename the file");
+  }
+  if (!ReadBody(request, io, body, error)) return UserError(io, kCommand, error);
+  if (body.empty()) return UserError(io, kCommand, "the message is empty; nothing made");
+  if (request.expireDays != 0 &&
+      io.now + int64_t{request.expireDays} * kSecondsPerDay > INT32_MAX) {
+    return UserError(io, kCommand, "--expire goes past what a 32-bit time can hold");
+  }
+  if (request.gzip) {
+    body = GzipBytes(body);
+    if (body.empty()) return UserError(io, kCommand, "zlib could not compress the body");
+  }
+  const FileHeader header = MessageHeader(request, sender, body, io.now, userFileName);
+  if (!WriteOutFile(name, EncodeFileHeader(header) + body, error)) {
+    return UserError(io, kCommand, error);
+  }
+  io.out << name << ".OUT\n";
+  return kExitSuccess;
+}

@@ -1,0 +1,32 @@
+// The table of subcommands: add a command here and nowhere else.
+#include "cli/compose.h"
+#include "cli/list_command.h"
+#include "cli/queue_command.h"
+#include "cli/show.h"
+#include "cli/subcommands.h"
+
+namespace {
+
+int RunList(const std::vector<std::string>& arguments, CommandIo& io) {
+  return RunListCommand(arguments, io.out, io.err);
+}
+
+int RunQueue(const std::vector<std::string>& arguments, CommandIo& io) {
+  return RunQueueCommand(arguments, io.out, io.err);
+}
+
+constexpr Subcommand kSubcommands[] = {
+    {"compose", "make a message for upload, NAME.OUT, with its PACSAT file header", kComposeUsage,
+     RunCompose},
+    {"show", "show a file's PACSAT file header, its checks and its body", kShowUsage, RunShow},
+    {"list", "list the satellite's local directory and what this folder holds of it", kListUsage,
+     RunList},
+    {"queue", "queue downloads for F2 by file number, or every file addressed to MYCALL",
+     kQueueUsage, RunQueue},
+};
+
+}  // namespace
+
+std::span<const Subcommand> Subcommands() {
+  return kSubcommands;
+}
