@@ -27,8 +27,6 @@
 bool printerEcho = false;
 bool reviewReloadNeeded = true;
 
-namespace {
-
 void AbortAndDisconnect() {
   CloseTransferFiles();
   if (!gSession.connected) {
@@ -43,6 +41,8 @@ void AbortAndDisconnect() {
   gSession.sessionEnding = true;
   SetTncMode(TncMode::kDisconnect);
 }
+
+namespace {
 
 void ToggleTerminalMode() {
   gSession.terminalMode = !gSession.terminalMode;

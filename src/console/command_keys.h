@@ -10,3 +10,6 @@ void ResetCommandKeys();
 // Busy: a link is up, terminal mode is on, or a connect is pending.
 bool ProgramBusy();
 void HandleCommandKey();
+// ESC: the open transfer file closed, the pending operation dropped when no link is up, the
+// link field back to STANDBY, and the TNC told to disconnect.
+void AbortAndDisconnect();

@@ -9,6 +9,7 @@
 #include "console/events.h"
 #include "ftl0/download_check.h"
 #include "ftl0/outgoing.h"
+#include "ftl0/packet.h"
 #include "ftl0/server_errors.h"
 #include "ftl0/session.h"
 #include "screen/console.h"
@@ -109,20 +110,58 @@ namespace {
 bool TakingFileData() {
   return gTransferFiles.downloadOpen && gSession.downloadCommandSent;
 }
+
+// The fixed info lengths of the server's packets in a download; -1: any from 1 on.
+int32_t ExpectedLength(uint16_t type) {
+  using namespace packet_type;
+  switch (type) {
+    case kData:
+      return -1;
+    case kDataEnd:
+    case kDownloadAborted:
+    case kDownloadCompleted:
+      return 0;
+    case kLoginResponse:
+      return 5;
+    case kDownloadError:
+      return 1;
+    default:
+      return -2;  // not a packet of a download
+  }
+}
 }  // namespace
 
-void HandleDownloadData(const uint8_t* info, int32_t length) {
-  if (!TakingFileData()) return;
-  if (AppendDownloadData(info, static_cast<size_t>(length)) != kFileOk) {
+bool DownloadHeaderExpected(uint16_t type, int32_t length) {
+  if (!TakingFileData()) return true;
+  int32_t expected = ExpectedLength(type);
+  return expected == -1 ? length > 0 : expected == length;
+}
+
+bool WriteDownloadDataBehind() {
+  if (!TakingFileData()) return true;
+  std::vector<uint8_t> written;
+  if (WriteHeldDownloadData(written) != kFileOk) {
     ShowEvent(kDiskNotReadyEvent);
     CloseTransferFiles();
     EndSession();
-    return;
+    return false;
   }
-  gSession.downloadOffset += length;
-  if (!DownloadStillSound(info, static_cast<size_t>(length))) return;
+  if (written.empty()) return true;
+  gSession.downloadOffset += static_cast<int32_t>(written.size());
+  if (!DownloadStillSound(written.data(), written.size())) return false;
   GotoXY(kReceivedCountColumn, WhereY());
   WriteString(DecimalText(gSession.downloadOffset));
+  return true;
+}
+
+void DropDownloadDataBehind() {
+  gTransferFiles.downloadHeld.clear();
+}
+
+void HandleDownloadData(const uint8_t* info, int32_t length) {
+  if (!TakingFileData()) return;
+  // The packet before this one was written when this one arrived whole.
+  HoldDownloadData(info, static_cast<size_t>(length));
 }
 
 void HandleDownloadDataEnd() {

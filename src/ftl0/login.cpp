@@ -5,6 +5,7 @@
 #include "ftl0/directory_request.h"
 #include "ftl0/download.h"
 #include "ftl0/session.h"
+#include "ftl0/session_watchdog.h"
 #include "ftl0/upload.h"
 #include "store/time_conv.h"
 
@@ -21,6 +22,7 @@ void HandleLoginResponse(const uint8_t* info, int32_t length) {
   std::memcpy(bytes, info, static_cast<size_t>(std::clamp(length, 0, kLoginInfoSize)));
   gSession.loginTimeText = TimeText(BytesToLong(bytes)).substr(0, kLoginTimeTextMax);
   gSession.serverVersion = bytes[4] & 0x03;
+  NoteServerLogin();
   ShowEvent(kLoggedInEvent, gSession.loginTimeText);
   if (gSession.uploadRequested) SendUploadCommand();
   if (gSession.downloadRequested) SendDownloadCommand();

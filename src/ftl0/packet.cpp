@@ -90,8 +90,19 @@ void ReceivePacketByte(uint8_t byte) {
   receiver.buffer[receiver.count] = byte;
   receiver.type = receiver.buffer[2] & 0x1F;
   receiver.length = receiver.buffer[1] + 256 * (receiver.buffer[2] >> 5);
+  // In a download the header shows whether the framing held: one the server cannot send
+  // there means the packet before it was cut (a lost link whose TNC text filled its rest,
+  // bytes lost on the line), so that packet is dropped and the session ends.
+  if (receiver.count == kHeaderSize && !DownloadHeaderExpected(receiver.type, receiver.length)) {
+    receiver.count = 0;
+    DropDownloadDataBehind();
+    ReportProtocolError(receiver.length, receiver.type);
+    return;
+  }
   if (receiver.count != receiver.length + kHeaderSize) return;
   receiver.count = 0;
+  // A packet received whole after a download's data packet: that one was framed right.
+  if (!WriteDownloadDataBehind()) return;
   DispatchPacket(receiver.type, &receiver.buffer[kHeaderSize + 1], receiver.length);
 }
 

@@ -22,6 +22,13 @@ struct SessionState {
   // ESC, the server's last answer, the watchdog): until the next link comes up, received bytes
   // are shown, never handled as packets, so nothing more is written, renamed or answered.
   bool sessionEnding = false;
+  // The session watchdog's record: when the link came up, when the server was last heard or
+  // the upload pump last gave the TNC bytes, how many it gave since the server was heard, and
+  // whether the server's login has arrived on this link.
+  uint64_t linkUpMs = 0;
+  uint64_t lastActivityMs = 0;
+  uint32_t bytesSentUnheard = 0;
+  bool loggedIn = false;
   // The download command went out on this link: only then is file data taken.
   bool downloadCommandSent = false;
   int32_t downloadFileNumber = 0;

@@ -13,6 +13,7 @@
 #include "ftl0/packet.h"
 #include "ftl0/server_errors.h"
 #include "ftl0/session.h"
+#include "ftl0/session_watchdog.h"
 #include "screen/console.h"
 #include "screen/windows.h"
 #include "serial/serial_port.h"
@@ -171,6 +172,9 @@ void PumpUploadData() {
     chunk[n++] = byte;
     if (n == kUploadChunkSize || UploadAtEnd()) {
       SendChunk(chunk, n);
+      // The server listens while the file goes out: the program waits for it only once the
+      // data end has been sent and the TNC can have passed everything on.
+      NoteStationSent(static_cast<uint32_t>(n) + 2);
       n = 0;
     }
     GotoXY(kBytesToEndColumn, WhereY());
@@ -178,6 +182,7 @@ void PumpUploadData() {
   }
   CloseTransferFiles();
   WriteText(DataEndPacket());
+  NoteStationSent(2);
   WriteLine();
 }
 

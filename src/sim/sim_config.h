@@ -77,6 +77,9 @@ struct SimFaults {
   std::vector<SimGarbageFault> garbage;  // a count of 1 is one added byte
   std::vector<SimByteFault> lostBytes;
   std::vector<SimByteFault> garbledBytes;
+  // After this position the link falls silent (the satellite below the horizon) while the
+  // TNC keeps its carrier: its own text still comes, nothing from the satellite does.
+  std::vector<SimByteFault> silentLink;
   // Seeded chances, for each byte the line carries to the station while the carrier is up,
   // that it is lost, that it reaches the station changed, that a random byte follows it.
   double lostByteRate = 0;
@@ -138,6 +141,10 @@ struct SimConfig {
   uint32_t connectDelayMs = 1500;
   uint32_t connectFailMs = 8000;  // a connect to anyone but the satellite gives up after this
   uint32_t carrierAfterMessageMs = 10;
+  // Each change of the carrier, up and down, reaches the station's modem status a seeded time
+  // of up to this long after it happened, in order, as through a network serial server that
+  // polls the modem lines (ser2net looks once a second); 0: at once.
+  uint32_t carrierReportLagMs = 0;
   uint32_t disconnectDelayMs = 300;
   uint32_t linkLostNoticeMs = 100;
   uint32_t busyChancePercent = 0;  // besides busyConnects, seeded; never twice in a row

@@ -31,6 +31,11 @@ bool ModemStatusReportDue(const SimWorld& world);
 void DropLinkBytes(SimWorld& world);
 void DropCarrierUps(SimWorld& world);
 void ReleaseStationOutput(SimWorld& world);
+// The carrier the station reads, and the reports of its changes when they come late.
+void FollowCarrier(SimWorld& world);
+uint64_t NextCarrierReportUs(const SimWorld& world);
+[[nodiscard]] bool RunCarrierReport(SimWorld& world);
+bool CarrierShown(const SimWorld& world);
 
 // The TNC: the softtnc interpreter on the serial line, the satellite as its radio (sim_tnc.cpp).
 void ResetSimTnc(SimWorld& world);

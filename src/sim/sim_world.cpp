@@ -59,8 +59,8 @@ void ResetSimWorld(SimWorld& world, const SimConfig& config) {
 
 uint64_t SimNextEventUs(const SimWorld& world) {
   if (ModemStatusReportDue(world)) return world.nowUs;
-  return std::min(
-      {NextStationInUs(world), NextTimerUs(world), NextRadioUs(world), NextStationOutUs(world)});
+  return std::min({NextStationInUs(world), NextTimerUs(world), NextRadioUs(world),
+                   NextStationOutUs(world), NextCarrierReportUs(world)});
 }
 
 SimDelivery SimRunUntil(SimWorld& world, uint64_t untilUs) {
@@ -71,6 +71,7 @@ SimDelivery SimRunUntil(SimWorld& world, uint64_t untilUs) {
     return delivery;
   }
   for (;;) {
+    FollowCarrier(world);
     if (ModemStatusReportDue(world)) {
       world.line.reportedStatus = SimModemStatus(world);
       delivery.due = true;
@@ -81,7 +82,9 @@ SimDelivery SimRunUntil(SimWorld& world, uint64_t untilUs) {
     const uint64_t next = SimNextEventUs(world);
     if (next > untilUs) break;
     world.nowUs = std::max(world.nowUs, next);
-    if (RunStationIn(world) || RunDueTimer(world) || RunRadio(world)) continue;
+    if (RunStationIn(world) || RunDueTimer(world) || RunRadio(world) || RunCarrierReport(world)) {
+      continue;
+    }
     if (RunStationOut(world, delivery)) {
       if (delivery.due) return delivery;
       continue;
@@ -138,7 +141,7 @@ void SimStationListening(SimWorld& world, bool listening) {
 uint8_t SimModemStatus(const SimWorld& world) {
   uint8_t status = kMsrDsr;
   if (!world.config.faults.ctsAbsent) status |= kMsrCts;
-  if (world.line.dcd != world.config.dcdInverted) status |= kMsrDcd;
+  if (CarrierShown(world) != world.config.dcdInverted) status |= kMsrDcd;
   return status;
 }
 

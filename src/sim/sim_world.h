@@ -52,6 +52,12 @@ struct StationOutItem {
   bool faultsDecided = false;  // lost or garbled is decided once, at the first offer
 };
 
+// A change of the carrier on its way to the station's modem status.
+struct SimCarrierReport {
+  uint64_t atUs = 0;
+  bool up = false;
+};
+
 // The serial line between the station and the TNC, both directions.
 struct SimStationLine {
   uint32_t bitsPerSecond = 9600;
@@ -68,6 +74,12 @@ struct SimStationLine {
   uint8_t modemControl = 0;
   bool xoff = false;
   bool breakOn = false;
+  bool linkSilent = false;  // the link brings nothing more until the next carrier
+  // With a carrier report lag: the TNC's carrier as last followed, the carrier the station's
+  // modem status shows, and the changes on their way.
+  bool carrierFollowed = false;
+  bool carrierShown = false;
+  std::deque<SimCarrierReport> carrierReports;
 };
 
 // The satellite's answers to the TNC's calls: busy answers and the "OPEN " announcements that

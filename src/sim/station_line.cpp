@@ -2,8 +2,10 @@
 // the line is free; TNC bytes leave in order, one byte time apart, held while the station keeps
 // RTS down or has sent XOFF, and offered again when the station's ring refused them. The
 // carrier marks travel in the same queue, so the carrier rises or falls only after what the
-// TNC printed before it has reached the station. Byte faults (lost, garbled, added bytes, and the
-// carrier loss) count the bytes the line carried since the carrier of the pass came up.
+// TNC printed before it has reached the station, unless its changes are set to be reported late
+// (then the station's modem status shows each up to the lag after it happened). Byte faults
+// (lost, garbled, added bytes, a link that falls silent, and the carrier loss) count the bytes
+// the line carried since the carrier of the pass came up.
 #include <algorithm>
 #include <vector>
 
@@ -57,6 +59,10 @@ void ApplyByteFaults(SimWorld& world) {
     }
   }
   if (Chance(world, faults.addedByteRate)) InsertGarbage(world, 1);
+  if (PositionMatches(faults.silentLink, world)) {
+    world.line.linkSilent = true;
+    DropLinkBytes(world);
+  }
   for (const SimCarrierLossFault& fault : faults.carrierLoss) {
     if (FaultPassMatches(fault.pass, world) && fault.atByte == world.bytesSinceLinkUp) {
       ++world.stats.linksLost;
@@ -129,6 +135,7 @@ bool RunStationOut(SimWorld& world, SimDelivery& delivery) {
   SimStationLine& line = world.line;
   if (line.out.front().kind == kOutCarrierUp) {
     line.out.pop_front();
+    line.linkSilent = false;
     TncCarrierUp(world);
     return true;
   }
@@ -166,6 +173,7 @@ void StationOutAnswered(SimWorld& world, bool accepted) {
 }
 
 void EmitToStation(SimWorld& world, const std::string& bytes, bool fromLink) {
+  if (fromLink && world.line.linkSilent) return;
   for (char c : bytes) {
     StationOutItem item;
     item.readyUs = world.nowUs;
@@ -219,4 +227,32 @@ void DropCarrierUps(SimWorld& world) {
 
 void ReleaseStationOutput(SimWorld& world) {
   world.line.outFreeUs = std::max(world.line.outFreeUs, world.nowUs);
+}
+
+void FollowCarrier(SimWorld& world) {
+  SimStationLine& line = world.line;
+  if (line.dcd == line.carrierFollowed) return;
+  line.carrierFollowed = line.dcd;
+  const uint32_t lagMs = world.config.carrierReportLagMs;
+  if (lagMs == 0) return;
+  uint64_t at = world.nowUs + MsToUs(RandomBetween(world.faultRandom, 0, lagMs));
+  if (!line.carrierReports.empty()) at = std::max(at, line.carrierReports.back().atUs);
+  line.carrierReports.push_back({at, line.dcd});
+}
+
+uint64_t NextCarrierReportUs(const SimWorld& world) {
+  const auto& reports = world.line.carrierReports;
+  return reports.empty() ? kSimNever : reports.front().atUs;
+}
+
+bool RunCarrierReport(SimWorld& world) {
+  auto& reports = world.line.carrierReports;
+  if (reports.empty() || reports.front().atUs > world.nowUs) return false;
+  world.line.carrierShown = reports.front().up;
+  reports.pop_front();
+  return true;
+}
+
+bool CarrierShown(const SimWorld& world) {
+  return world.config.carrierReportLagMs == 0 ? world.line.dcd : world.line.carrierShown;
 }

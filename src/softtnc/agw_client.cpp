@@ -82,7 +82,7 @@ void AgwClient::Call() {
 }
 
 void AgwClient::Send(const std::string& bytes) {
-  if (phase_ != AgwPhase::kConnected) return;
+  if (phase_ != AgwPhase::kConnected || bytes.empty()) return;
   pending_ += bytes;
   lastInputMs_ = nowMs_;
   SendFrames(false);

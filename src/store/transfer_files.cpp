@@ -47,6 +47,7 @@ int OpenDownloadFile(const ShortString& name) {
   TransferFiles& files = gTransferFiles;
   if (files.downloadOpen) (void)CloseByteFile(files.download);
   files.downloadOpen = false;
+  files.downloadHeld.clear();
   files.downloadName = name;
   int result = OpenOrCreateByteFile(files.download, name);
   if (result != kFileOk) return result;
@@ -70,6 +71,20 @@ int AppendDownloadData(const uint8_t* data, size_t length) {
     if (result != kFileOk) return result;
   }
   return FlushByteFile(files.download);
+}
+
+void HoldDownloadData(const uint8_t* data, size_t length) {
+  gTransferFiles.downloadHeld.assign(data, data + length);
+}
+
+int WriteHeldDownloadData(std::vector<uint8_t>& written) {
+  written.clear();
+  std::vector<uint8_t> held;
+  held.swap(gTransferFiles.downloadHeld);
+  if (held.empty()) return kFileOk;
+  int result = AppendDownloadData(held.data(), held.size());
+  if (result == kFileOk) written.swap(held);
+  return result;
 }
 
 int OpenDirectoryFile(const ShortString& name) {
@@ -124,6 +139,7 @@ void CloseTransferFiles() {
   files.downloadOpen = false;
   files.uploadOpen = false;
   files.directoryOpen = false;
+  files.downloadHeld.clear();
 }
 
 bool FileExists(const ShortString& name) {

@@ -2,12 +2,14 @@
 // file (bytes, read) and the satellite's directory file (74-byte records, appended), at most
 // one of each open at a time; their renames with a ".BAK" backup that never erases an older one;
 // and file numbers read back from names. A partial download is always an exact prefix of the
-// satellite's file: each packet is written before the offset counts it, a failed write loses
-// nothing already in the file, and the file is synced before it is closed or renamed.
+// satellite's file: each packet is written before the offset counts it, and only once the
+// stream after it shows it was framed right; a failed write loses nothing already in the
+// file, and the file is synced before it is closed or renamed.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "screen/text.h"
 #include "shell/dos.h"
@@ -18,6 +20,9 @@
 struct TransferFiles {
   ByteFile download;
   bool downloadOpen = false;
+  // The download's last packet, written only once the stream after it shows that its framing
+  // held; closing the files discards it.
+  std::vector<uint8_t> downloadHeld;
   ShortString downloadName;  // kept after closing: the name a transfer-file rename moves
   ByteFile upload;
   bool uploadOpen = false;
@@ -38,6 +43,12 @@ void ResetTransferFiles();
 // the caller count them in downloadOffset; on failure the file holds the bytes of earlier
 // packets and perhaps a leading part of these, and the next pass resumes at its size.
 [[nodiscard]] int AppendDownloadData(const uint8_t* data, size_t length);
+
+// Keeps one packet's bytes for the download file, in place of any kept before.
+void HoldDownloadData(const uint8_t* data, size_t length);
+// Appends the kept packet to the download file (AppendDownloadData) and forgets it; `written`
+// holds its bytes on kFileOk, none otherwise. Nothing kept: kFileOk, nothing written.
+[[nodiscard]] int WriteHeldDownloadData(std::vector<uint8_t>& written);
 
 // Opens the named directory file for appending records, creating it when there is none.
 [[nodiscard]] int OpenDirectoryFile(const ShortString& name);

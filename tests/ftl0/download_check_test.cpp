@@ -65,14 +65,16 @@ TEST_F(DownloadCheckTest, AHeaderShiftedByALostByteStopsThePassAtTheFirstPacket)
   WriteStationFile("1A2B.PDL", "");
   StartAndLogIn();
   TakeTransmitted();
+  // The first packet is written, and judged, once the second has come whole.
   Feed(Packet(0, shifted.substr(0, 200)));
+  Feed(Packet(0, shifted.substr(200, 200)));
   EXPECT_TRUE(ScreenShows("Download of 0x001A2B failed its check:"));
   EXPECT_TRUE(ScreenShows("the header does not end at its body offset of 80 bytes."));
   EXPECT_FALSE(gTransferFiles.downloadOpen);
   EXPECT_EQ(Count(TakeTransmitted(), "Disconn\r"), 1);
   EXPECT_EQ(ReadStationFile("1A2B.BAD"), shifted.substr(0, 200));
   // What the server sends on until the link goes is neither written nor answered.
-  Send(shifted.substr(200));
+  Send(shifted.substr(400));
   EXPECT_EQ(ReadStationFile("1A2B.PDL"), "");
   EXPECT_FALSE(StationFileExists("1A2B.DL"));
   EXPECT_EQ(TakeTransmitted(), "");

@@ -60,12 +60,13 @@ TEST_F(DownloadTest, TypedFileNumberStartsANewDownloadThatEndsAsTheCompleteFile)
 
   Feed(DataPacket(0, 200));
   Feed(DataPacket(200, 56));
+  Feed(DataPacket(256, 100));
   EXPECT_EQ(gSession.downloadOffset, 256);
   EXPECT_EQ(ScreenRow(7).substr(0, 28), "Received: 256        Bytes. ");
   EXPECT_EQ(ReadStationFile("1A2B.PDL"), satelliteFile.substr(0, 256))
-      << "each packet is in the file as soon as it is counted";
+      << "a packet is in the file, and counted, once the next one has come whole";
 
-  SendRest(256);
+  SendRest(356);
   EXPECT_FALSE(StationFileExists("1A2B.PDL"));
   EXPECT_EQ(ReadStationFile("1A2B.DL"), satelliteFile);
   EXPECT_TRUE(ScreenShows("Download sussesfull."));
@@ -128,8 +129,9 @@ TEST_F(DownloadTest, FullDiskStopsThePassAndTheNextPassResumesAtTheFileSize) {
   WriteStationFile("1A2B.PDL", "");
   StartAndLogIn();
   Feed(DataPacket(0, 200));
-  files->freeBytes = 50;  // the next packet does not fit
-  Feed(DataPacket(200, 200));
+  Feed(DataPacket(200, 200));  // the first is written
+  files->freeBytes = 50;       // the second does not fit
+  Feed(DataPacket(400, 200));
   EXPECT_TRUE(ScreenShows("Disk drive is not ready."));
   EXPECT_TRUE(ScreenShows("1A2B.PDL: No space left on device"));
   EXPECT_FALSE(gTransferFiles.downloadOpen);
@@ -139,7 +141,7 @@ TEST_F(DownloadTest, FullDiskStopsThePassAndTheNextPassResumesAtTheFileSize) {
   EXPECT_GE(partial.size(), 200u);
   EXPECT_EQ(partial, satelliteFile.substr(0, partial.size())) << "the file stays a prefix";
 
-  Feed(DataPacket(400, 200));  // the server goes on until the link drops
+  Feed(DataPacket(600, 200));  // the server goes on until the link drops
   EXPECT_EQ(ReadStationFile("1A2B.PDL"), partial);
   DropCarrier();
 
@@ -155,6 +157,7 @@ TEST_F(DownloadTest, EscapeClosesThePartialFileAtOnceAndLaterDataIsNotWritten) {
   WriteStationFile("1A2B.PDL", "");
   StartAndLogIn();
   Feed(DataPacket(0, 200));
+  Feed(DataPacket(200, 200));  // kept until the next: ESC drops it
   terminal.PressAt(clock.NowMs(), keys::kEscape);
   HandleCommandKey();
   EXPECT_FALSE(gTransferFiles.downloadOpen);
@@ -162,18 +165,19 @@ TEST_F(DownloadTest, EscapeClosesThePartialFileAtOnceAndLaterDataIsNotWritten) {
   EXPECT_EQ(ReadStationFile("1A2B.PDL"), satelliteFile.substr(0, 200));
   EXPECT_NE(TakeTransmitted().find("Disconn\r"), std::string::npos);
 
-  Feed(DataPacket(200, 200));
+  Feed(DataPacket(400, 200));
   Feed(Bytes("00 01"));
   EXPECT_EQ(ReadStationFile("1A2B.PDL"), satelliteFile.substr(0, 200));
   EXPECT_FALSE(StationFileExists("1A2B.DL")) << "a partial file is never named complete";
   EXPECT_EQ(TakeTransmitted(), "");
 }
 
-TEST_F(DownloadTest, LinkLostInsideAPacketKeepsOnlyWholePackets) {
+TEST_F(DownloadTest, LinkLostInsideAPacketKeepsOnlyPacketsFollowedByAWholeOne) {
   WriteStationFile("1A2B.PDL", "");
   StartAndLogIn();
   Feed(DataPacket(0, 200));
-  Feed(DataPacket(200, 200).substr(0, 150));
+  Feed(DataPacket(200, 200));  // whole, but only a header follows it
+  Feed(DataPacket(400, 200).substr(0, 150));
   DropCarrier();
   EXPECT_FALSE(gTransferFiles.downloadOpen);
   EXPECT_FALSE(gSession.downloadRequested);
@@ -183,6 +187,32 @@ TEST_F(DownloadTest, LinkLostInsideAPacketKeepsOnlyWholePackets) {
   EXPECT_EQ(Hex(TakeTransmitted()), "09 08 2B 1A 00 00 C8 00 00 00 00");
   SendRest(200);
   EXPECT_EQ(ReadStationFile("1A2B.DL"), satelliteFile);
+}
+
+// The link is lost inside a packet and the TNC's notice, reaching the station before it sees
+// the carrier go, fills the packet's rest. Whatever the text's next bytes read as, the packet
+// it completed is never written.
+TEST_F(DownloadTest, TncTextThatCompletesACutPacketIsNeverWritten) {
+  const std::string notice = "\r*** DISCONNECTED\rcmd:";
+  const struct {
+    const char* name;
+    size_t missing;  // bytes of the cut packet the notice fills
+  } cases[] = {
+      {"the text after it is no header", 10},           // "NN": type 14
+      {"the text after it reads as a data header", 3},  // "* ": 298 data bytes
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteStationFile("1A2B.PDL", "");
+    StartAndLogIn();
+    Feed(DataPacket(0, 200));
+    Feed(DataPacket(200, 200));
+    std::string cut = DataPacket(400, 200);
+    Feed(cut.substr(0, cut.size() - c.missing) + notice);
+    DropCarrier();
+    EXPECT_EQ(ReadStationFile("1A2B.PDL"), satelliteFile.substr(0, 400));
+    ClearWindow();
+  }
 }
 
 TEST_F(DownloadTest, UnusableNamesAreSkippedAndAnEmptyLineCancels) {

@@ -72,7 +72,7 @@ TEST_F(PacketTest, DataOf272BytesGoesWholeToThePartialDownload) {
   ASSERT_EQ(OpenDownloadFile("1A2B.PDL"), 0);
   gSession.downloadCommandSent = true;
   std::string data = FileContent(272);
-  Feed(Bytes("10 20") + data);
+  Feed(Bytes("10 20") + data + Packet(0, "next"));  // written once the next one is whole
   EXPECT_EQ(gSession.downloadOffset, 272);
   CloseTransferFiles();
   EXPECT_EQ(ReadStationFile("1A2B.PDL"), data);

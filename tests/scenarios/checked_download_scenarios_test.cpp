@@ -66,6 +66,9 @@ class CheckedDownload : public TransferScenario {
 struct LineFault {
   const char* name;
   bool inHeader;  // the fault spoils the header: the first pass stops at its first packet
+  // A byte lost or added shifts the packet framing, which the next packet header shows: the
+  // packet it spoiled is dropped before it reaches the file, so nothing needs keeping aside.
+  bool shiftsFraming;
   void (*apply)(SimFaults& faults, size_t headerLength);
 };
 
@@ -80,6 +83,10 @@ TEST_P(CheckedDownloadWithAFault, IsNeverCompletedWrongAndIsFetchedAfresh) {
   ASSERT_TRUE(failure.empty());
   ExpectFetchedWhole();
   const std::vector<std::string> kept = KeptFiles();
+  if (fault.shiftsFraming) {
+    EXPECT_TRUE(kept.empty()) << "no spoiled byte reached the partial file";
+    return;
+  }
   ASSERT_EQ(kept.size(), 1u);
   const std::string bad = ReadStationFile(kept[0]);
   EXPECT_NE(bad, ServerBytes().substr(0, bad.size())) << "what was kept aside is wrong";
@@ -90,31 +97,31 @@ TEST_P(CheckedDownloadWithAFault, IsNeverCompletedWrongAndIsFetchedAfresh) {
 }
 
 const LineFault kLineFaults[] = {
-    {"LostByteInTheBody", false,
+    {"LostByteInTheBody", false, true,
      [](SimFaults& f, size_t) {
        f.lostBytes = {{1, LinePosition(9000)}};
      }},
-    {"AddedByteInTheBody", false,
+    {"AddedByteInTheBody", false, true,
      [](SimFaults& f, size_t) {
        f.garbage = {{1, LinePosition(9000), 1}};
      }},
-    {"GarbledByteInTheBody", false,
+    {"GarbledByteInTheBody", false, false,
      [](SimFaults& f, size_t) {
        f.garbledBytes = {{1, LinePosition(15000)}};
      }},
-    {"GarbledByteInTheLastPacket", false,
+    {"GarbledByteInTheLastPacket", false, false,
      [](SimFaults& f, size_t) {
        f.garbledBytes = {{1, LinePosition(19990)}};
      }},
-    {"LostByteInTheHeaderAfterItsBodyOffset", true,
+    {"LostByteInTheHeaderAfterItsBodyOffset", true, true,
      [](SimFaults& f, size_t length) {
        f.lostBytes = {{1, LinePosition(length - 20)}};
      }},
-    {"AddedBytesInTheHeader", true,
+    {"AddedBytesInTheHeader", true, true,
      [](SimFaults& f, size_t length) {
        f.garbage = {{1, LinePosition(length - 40), 3}};
      }},
-    {"GarbledByteInTheHeader", true,
+    {"GarbledByteInTheHeader", true, false,
      [](SimFaults& f, size_t) {
        f.garbledBytes = {{1, LinePosition(30)}};
      }},

@@ -86,6 +86,23 @@ TEST_F(DownloadScenario, PacketsOfTheLongestLengthGiveTheWholeFile) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "Disconn"), 3);
 }
 
+// The satellite goes below the horizon and the TNC keeps its carrier: the station ends the
+// silent session itself after a minute, and the next pass resumes.
+TEST_F(DownloadScenario, ASilentLinkIsEndedAndTheNextPassResumes) {
+  sim.radioBitsPerSecond = 9600;
+  sim.files = {SatelliteFile(kFileNumber, 20000, 7)};
+  sim.faults.silentLink = {{1, 5000}};
+  WriteStationFile("1A2B.PDL", "");
+  DownloadEachPass(2);
+  RunStation();
+  ASSERT_TRUE(failure.empty());
+  EXPECT_TRUE(AnyIdleScreenShows("Nothing from PACSAT-12 for 60 seconds."));
+  EXPECT_EQ(World().stats.idleDrops, 0u);
+  ASSERT_GE(partialSizes.size(), 2u);
+  EXPECT_GT(partialSizes[1], 0u);
+  ExpectComplete();
+}
+
 // Carrier lost at seeded points of the first passes. With packets of a fixed size the points
 // are placed inside a packet header, right after a header, right after a whole packet and
 // right after the data end; otherwise they fall anywhere.

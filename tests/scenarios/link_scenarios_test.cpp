@@ -128,4 +128,32 @@ TEST_F(LinkScenario, CarrierBeforeTheConnectMessageIsRecoveredWithEscape) {
   EXPECT_FALSE(exited);
 }
 
+// The carrier before the connect text: the text's tail is taken as the start of a packet that
+// swallows the login, and nothing more comes. The watchdog ends the session as ESC would,
+// long before a soundcard modem's link layer would.
+TEST_F(LinkScenario, ALinkWithoutALoginIsEndedAfterAMinute) {
+  sim.faults.connectMessageAfterCarrier = true;
+  RequestAllFiles();
+  uint64_t endedAtMs = 0;
+  std::string screenAtEnd;
+  terminal.DoWhen([] { return gSession.connected; }, [] {});
+  terminal.DoWhen([] { return !gSession.connected; },
+                  [&] {
+                    endedAtMs = clock.NowMs();
+                    screenAtEnd = ScreenText();
+                  });
+  QuitWhenIdle();
+  RunStation({}, 600000);
+  ASSERT_TRUE(failure.empty());
+  EXPECT_NE(screenAtEnd.find("No login from PACSAT-12 in 60 seconds."), std::string::npos)
+      << screenAtEnd;
+  EXPECT_TRUE(TraceHas({"CONNECT", "DIRECTORY", "STANDBY"})) << Trace();
+  const uint64_t linkUpMs = World().stats.lastLinkUpUs / 1000;
+  EXPECT_GE(endedAtMs, linkUpMs + 60000);
+  EXPECT_LT(endedAtMs, linkUpMs + 65000);
+  EXPECT_EQ(World().stats.idleDrops, 0u) << "the station ended it, not the satellite";
+  const auto& lines = World().tnc.commandLines;
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Disconn"), 3);  // start, watchdog, exit
+}
+
 }  // namespace

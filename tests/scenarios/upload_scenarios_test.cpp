@@ -158,6 +158,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(std::make_tuple(true, 8, "Upload Reject: <ER_POORLY_FORMED_SEL>"),
                       std::make_tuple(false, 16, "Upload Error <ER_BODY_CHECK>")));
 
+// The pump gives the TNC the file far faster than a 1200 bit/s uplink carries it, and the
+// server answers only once it holds it all: that wait is not a silent link.
+TEST_F(UploadScenario, ALongUploadOnASlowUplinkIsNotCutShort) {
+  const std::string content = UploadFile(SeededBytes(20000, 12));
+  WriteStationFile("BIG.OUT", content);
+  sim.radioBitsPerSecond = 1200;
+  sim.nextFileNumber = 0x2C1;
+  PressEachPass(keys::kF3, 1, [] { return false; });
+  RunStation();
+  ASSERT_TRUE(failure.empty());
+  EXPECT_FALSE(AnyIdleScreenShows("Nothing from"));
+  EXPECT_TRUE(AnyIdleScreenShows("Upload successful."));
+  EXPECT_TRUE(ReadStationFile("2C1.UL") == content);
+}
+
 // New files refused at their command: the server never numbered them, so each keeps its own
 // name, and a name used again moves the earlier refusal aside instead of erasing it.
 TEST_F(UploadScenario, RefusalsInARowKeepEveryFile) {

@@ -93,6 +93,48 @@ TEST(SimFaults, CarrierLostAtByteN) {
   }
 }
 
+// Carrier changes that reach the modem status late, as through a server that polls the lines:
+// the login can come before the carrier, the TNC's notice of a lost link before its loss.
+TEST(SimFaults, CarrierChangesReportedUpToTheLagLate) {
+  int loginBeforeCarrier = 0;
+  int noticeWhileUp = 0;
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    SimConfig config = Base();
+    config.seed = seed;
+    config.loginDelayMs = 50;
+    config.carrierReportLagMs = 1000;
+    config.faults.carrierLoss = {{1, 9}};  // inside the select response
+    SimHarness sim(config);
+    sim.EnterCommandMode();
+    sim.SendLine("conmode trans");
+    sim.SendLine("connect PACSAT-12");
+    ASSERT_TRUE(sim.RunUntil([&] { return sim.World().tnc.carrier; }, 20000));
+    const uint64_t upMs = sim.clock.NowMs();
+    ASSERT_TRUE(sim.RunUntil([&] { return sim.Carrier(); }, 2000));
+    EXPECT_LE(sim.clock.NowMs(), upMs + 1000);
+    sim.RunMs(1000);
+    sim.SendPacket(16, SelectAll(0));
+    ASSERT_TRUE(sim.RunUntil([&] { return !sim.World().tnc.carrier; }, 10000));
+    const uint64_t downMs = sim.clock.NowMs();
+    ASSERT_TRUE(sim.RunUntil([&] { return !sim.Carrier(); }, 2000));
+    EXPECT_LE(sim.clock.NowMs(), downMs + 1000);
+    sim.RunMs(2000);
+    std::string beforeCarrier;
+    std::string whileUp;
+    bool wasUp = false;
+    for (const ReceivedByte& r : sim.received) {
+      if (!r.carrier && !wasUp && r.atMs >= upMs) beforeCarrier += static_cast<char>(r.byte);
+      if (r.carrier) whileUp += static_cast<char>(r.byte);
+      wasUp = wasUp || r.carrier;
+    }
+    if (beforeCarrier.find("\x05\x02") != std::string::npos) ++loginBeforeCarrier;
+    if (whileUp.find("DISCONNECTED") != std::string::npos) ++noticeWhileUp;
+  }
+  EXPECT_GT(loginBeforeCarrier, 0);
+  EXPECT_GT(noticeWhileUp, 0);
+}
+
 TEST(SimFaults, CarrierLossOnlyOnItsPass) {
   SimConfig config = Base();
   config.faults.carrierLoss = {{1, 5}};  // inside the login response

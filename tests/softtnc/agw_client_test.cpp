@@ -143,6 +143,7 @@ TEST(AgwClient, DataGoesInFramesOfPaclenAndAShortOneAfterAQuiet) {
   peer.client.Send(std::string(300, 'a'));
   ASSERT_EQ(peer.DataFrames(), 2u);  // 128 + 128 at once; 44 wait for more or for a quiet
   peer.Run(kAgwQuietMs - 1);
+  peer.client.Send("");  // nothing new: the quiet goes on
   EXPECT_EQ(peer.DataFrames(), 2u);
   peer.Run(1);
   ASSERT_EQ(peer.DataFrames(), 3u);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ftl0/packet.h"
 #include "ftl0/session.h"
 #include "screen/console.h"
 #include "screen/windows.h"
@@ -177,3 +178,41 @@ TEST_F(LinkMonitor, TypedBackspaceIsSentAndErases) {
 }
 
 }  // namespace
+
+// The carrier may be reported after the satellite's first bytes (a network serial server
+// polls the modem lines): what follows the TNC's connect text waits for it, a few seconds at
+// most.
+TEST_F(LinkMonitor, BytesAfterTheConnectTextWaitForTheCarrier) {
+  const std::string login("\x05\x02\x56\x62\x9E\x5A\x04", 7);
+  const struct {
+    const char* name;
+    const char* lineEnd;
+    bool carrierComes;
+  } cases[] = {
+      {"carrier a second late", "\r", true},
+      {"a TNC that ends its lines with CR LF", "\r\n", true},
+      {"no carrier at all", "\r", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Carrier(false);
+    ClearWindow();
+    gLinkState.connectRequested = true;
+    Receive(std::string("*** CONNECTED to PACSAT-12") + c.lineEnd + login);
+    EXPECT_TRUE(ScreenShows("*** CONNECTED to PACSAT-12"));
+    EXPECT_FALSE(ScreenShows("\x05\x02V")) << "the login is not shown as TNC text";
+    clock.DelayMs(1000);
+    CheckLink();
+    if (c.carrierComes) {
+      Carrier(true);
+      EXPECT_TRUE(ScreenShows("Logged in at 09:41:42  06-Mar-2018"));
+      EXPECT_EQ(gPacketReceiver.count, 0);
+    } else {
+      EXPECT_FALSE(ScreenShows("\x05\x02V"));
+      clock.DelayMs(kSessionStartHoldMs);
+      CheckLink();
+      EXPECT_TRUE(ScreenShows("\x05\x02V")) << "shown once the wait is over";
+      EXPECT_FALSE(gSession.connected);
+    }
+  }
+}
