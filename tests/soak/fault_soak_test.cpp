@@ -15,11 +15,13 @@
 #include <map>
 #include <set>
 
+#include "ftl0/session.h"
 #include "sim/pacsat_header.h"
 #include "sim/sim_random.h"
 #include "soak_checks.h"
 #include "soak_plan.h"
 #include "support/scenario.h"
+#include "tnc/link_monitor.h"
 
 namespace {
 
@@ -42,7 +44,7 @@ struct SoakTally {
   uint64_t carrierLosses = 0, lostBytes = 0, garbledBytes = 0, addedBytes = 0;
   uint64_t busyAnswers = 0, downloadErrors = 0, downloadAborts = 0, uploadRefusals = 0,
            uploadErrors = 0, diskFullPasses = 0, escapes = 0;
-  uint64_t downloadsCompleted = 0, uploadsCompleted = 0, garbledPartials = 0;
+  uint64_t downloadsCompleted = 0, uploadsCompleted = 0, spoiledPartials = 0;
   std::map<std::string, std::vector<uint64_t>> failingSeeds;  // by class of fault
 };
 SoakTally gTally;
@@ -56,11 +58,11 @@ class SoakTallyPrinter : public ::testing::Environment {
         "fault soak: %llu seeds, %llu passes, %llu links; faults: %llu carrier losses, %llu lost, "
         "%llu garbled, %llu added bytes, %llu busy answers, %llu download errors, %llu download "
         "aborts, %llu upload refusals, %llu upload errors, %llu disk-full passes, %llu ESC; "
-        "%llu downloads and %llu uploads completed; %llu partial files held garbled bytes\n",
+        "%llu downloads and %llu uploads completed; %llu partial files spoiled by the line\n",
         ull(t.seeds), ull(t.passes), ull(t.links), ull(t.carrierLosses), ull(t.lostBytes),
         ull(t.garbledBytes), ull(t.addedBytes), ull(t.busyAnswers), ull(t.downloadErrors),
         ull(t.downloadAborts), ull(t.uploadRefusals), ull(t.uploadErrors), ull(t.diskFullPasses),
-        ull(t.escapes), ull(t.downloadsCompleted), ull(t.uploadsCompleted), ull(t.garbledPartials));
+        ull(t.escapes), ull(t.downloadsCompleted), ull(t.uploadsCompleted), ull(t.spoiledPartials));
     for (const auto& [kind, seeds] : t.failingSeeds) {
       std::printf("  %s: %zu seeds, e.g.", kind.c_str(), seeds.size());
       for (size_t i = 0; i < seeds.size() && i < 10; ++i) std::printf(" %llu", ull(seeds[i]));
@@ -97,8 +99,10 @@ class SoakRun : public ScenarioFixture {
     clock.RemoveActor(&watcher_);
     if (!failure.empty()) {
       violations_.push_back({"pass-never-ended", "pass " + std::to_string(passesStarted_) + ": " +
-                                                     failure + "\n" + ScreenText()});
+                                                     failure + "; " + SessionFlags() + "\n" +
+                                                     ScreenText()});
     } else {
+      NoteSpoiledDownloads();
       CheckNow("after the run");
       if (World().tnc.carrier || World().tnc.link != SoftTncLinkPhase::kIdle) {
         violations_.push_back({"link-left-up", "the TNC's link is still up after the exit"});
@@ -110,18 +114,52 @@ class SoakRun : public ScenarioFixture {
   }
 
  private:
-  // Notes that the pass has left the idle state, whatever the script is waiting for.
+  // Notes that the pass has left the idle state, whatever the script is waiting for, and the
+  // files it downloads.
   class PassWatcher : public Actor {
    public:
-    explicit PassWatcher(bool& leftIdle) : leftIdle_(leftIdle) {}
+    PassWatcher(bool& leftIdle, std::set<uint32_t>& downloads)
+        : leftIdle_(leftIdle), downloads_(downloads) {}
     uint64_t NextEventMs() override { return kNever; }
     void RunUntil(uint64_t) override {
       if (!StationIdle()) leftIdle_ = true;
+      if (gSession.downloadRequested) {
+        downloads_.insert(static_cast<uint32_t>(gSession.transferFileNumber));
+      }
     }
 
    private:
     bool& leftIdle_;
+    std::set<uint32_t>& downloads_;
   };
+
+  // The downloads of the pass that ended are spoiled when the line lost, added or changed a
+  // byte during it.
+  void NoteSpoiledDownloads() {
+    const SimStats& s = World().stats;
+    const uint64_t lineFaults = s.lostBytes + s.addedBytes + s.garbledBytes;
+    if (lineFaults > lineFaultsAtPassStart_) {
+      input_.spoiledDownloads.insert(passDownloads_.begin(), passDownloads_.end());
+    }
+    lineFaultsAtPassStart_ = lineFaults;
+    passDownloads_.clear();
+  }
+
+  static std::string SessionFlags() {
+    std::string text;
+    const auto flag = [&](const char* name, bool on) {
+      if (on) text += std::string(text.empty() ? "" : ", ") + name;
+    };
+    flag("connected", gSession.connected);
+    flag("connect requested", gLinkState.connectRequested);
+    flag("waiting for open", gLinkState.waitingForOpen);
+    flag("terminal mode", gSession.terminalMode);
+    flag("directory", gSession.directoryRequested);
+    flag("download", gSession.downloadRequested);
+    flag("upload", gSession.uploadRequested);
+    flag("session ending", gSession.sessionEnding);
+    return "the station: " + (text.empty() ? std::string("idle") : text);
+  }
 
   bool PassOver() const {
     return (passesStarted_ == 0 || leftIdle_) && StationIdle() && LinkField() == "STANDBY  ";
@@ -131,7 +169,7 @@ class SoakRun : public ScenarioFixture {
   void CheckNow(const std::string& when) {
     std::vector<SoakViolation> found;
     input_.world = &World();
-    CheckStationFolder(input_, found, garbledPartials_);
+    CheckStationFolder(input_, found, spoiledPartials_);
     for (SoakViolation& v : found) {
       if (!seen_.insert(v.kind + v.detail).second) continue;
       v.detail = when + ": " + v.detail;
@@ -168,12 +206,13 @@ class SoakRun : public ScenarioFixture {
 
   void NextPass() {
     files->freeBytes = -1;
+    NoteSpoiledDownloads();
     if (escapeAtMs_ != 0 && clock.NowMs() > escapeAtMs_) ++escapes_;  // pressed mid-pass
     escapeAtMs_ = 0;
     CheckNow(passesStarted_ == 0 ? "before the first pass"
                                  : "after pass " + std::to_string(passesStarted_));
     if (passesStarted_ == plan_.passes.size()) {
-      terminal.PressWhen([] { return true; }, keys::kAltX);
+      terminal.PressWhen([] { return StationIdle() && LinkField() == "STANDBY  "; }, keys::kAltX);
       return;
     }
     const SoakPass& pass = plan_.passes[passesStarted_++];
@@ -184,7 +223,10 @@ class SoakRun : public ScenarioFixture {
       files->freeBytes = pass.diskFreeBytes;
       ++diskFullPasses_;
     }
-    terminal.PressWhen([] { return true; }, key);
+    // Pressed once the station is idle where it reads the key: a link that a TNC brought up
+    // after an ESC (its connect was already under way) makes the station busy for a while, and
+    // a key it refuses would leave the pass's dialog keys waiting.
+    terminal.PressWhen([] { return StationIdle() && LinkField() == "STANDBY  "; }, key);
     if (key == keys::kF1) terminal.PressWhenShown("[A]ll, [B]ulletin", 'A');
     if (key == keys::kF2 && !AnyFile("PDL", true)) {
       const SimFile& file = plan_.sim.files[RandomBetween(choices_, 0, plan_.sim.files.size() - 1)];
@@ -220,7 +262,7 @@ class SoakRun : public ScenarioFixture {
     t.escapes += escapes_;
     t.downloadsCompleted += s.downloadsCompleted;
     t.uploadsCompleted += s.uploadsCompleted;
-    t.garbledPartials += garbledPartials_;
+    t.spoiledPartials += spoiledPartials_.size();
     std::vector<std::string> kinds;
     for (const SoakViolation& v : violations_) {
       if (std::find(kinds.begin(), kinds.end(), v.kind) == kinds.end()) kinds.push_back(v.kind);
@@ -236,11 +278,13 @@ class SoakRun : public ScenarioFixture {
   std::set<std::string> seen_;
   size_t passesStarted_ = 0;
   bool leftIdle_ = false;
-  PassWatcher watcher_{leftIdle_};
-  uint64_t garbledPartials_ = 0;
+  std::set<std::string> spoiledPartials_;
+  std::set<uint32_t> passDownloads_;  // the files the running pass has been fetching
+  uint64_t lineFaultsAtPassStart_ = 0;
   uint64_t diskFullPasses_ = 0;
   uint64_t escapes_ = 0;
   uint64_t escapeAtMs_ = 0;
+  PassWatcher watcher_{leftIdle_, passDownloads_};
 };
 
 class FaultSoak : public ::testing::TestWithParam<int> {};

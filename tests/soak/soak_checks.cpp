@@ -60,14 +60,14 @@ bool IsPrefix(const std::string& part, const std::string& whole) {
   return part.size() <= whole.size() && whole.compare(0, part.size(), part) == 0;
 }
 
-size_t DifferingBytes(const std::string& part, const std::string& whole) {
-  size_t count = 0;
-  for (size_t i = 0; i < part.size() && i < whole.size(); ++i) count += part[i] != whole[i];
-  return count;
-}
-
 // An uploaded file as the satellite holds it keeps the operator's body; its header has the
 // server's items.
+size_t FirstDifference(const std::string& a, const std::string& b) {
+  const size_t common = std::min(a.size(), b.size());
+  return static_cast<size_t>(
+      std::mismatch(a.begin(), a.begin() + static_cast<long>(common), b.begin()).first - a.begin());
+}
+
 bool HoldsOperatorBody(const SoakCheckInput& input, const std::string& body) {
   return std::any_of(input.operatorFiles.begin(), input.operatorFiles.end(),
                      [&](const SoakFile& f) {
@@ -83,7 +83,8 @@ bool HoldsOperatorFile(const SoakCheckInput& input, const std::string& content) 
 }
 
 void CheckDownloads(const SoakCheckInput& input, const std::map<std::string, FolderFile>& files,
-                    std::vector<SoakViolation>& violations, uint64_t& garbledInPartials) {
+                    std::vector<SoakViolation>& violations,
+                    std::set<std::string>& spoiledPartials) {
   const SimWorld& world = *input.world;
   for (const auto& [name, file] : files) {
     if (file.extension != "PDL" && file.extension != "DL") continue;
@@ -97,28 +98,22 @@ void CheckDownloads(const SoakCheckInput& input, const std::map<std::string, Fol
     const size_t size = file.content.size();
     if (file.extension == "DL") {
       if (file.content != contents) {
-        violations.push_back({"dl-differs", name + " of " + std::to_string(size) +
-                                                " bytes differs from the satellite's " +
-                                                std::to_string(contents.size())});
+        violations.push_back(
+            {"dl-differs", name + " of " + std::to_string(size) + " bytes differs from byte " +
+                               std::to_string(FirstDifference(file.content, contents)) +
+                               " (satellite's file " + std::to_string(contents.size()) + ")"});
       }
       continue;
     }
     if (IsPrefix(file.content, contents)) continue;
-    const size_t differing = DifferingBytes(file.content, contents);
-    if (size <= contents.size() && differing <= world.stats.garbledBytes) {
-      ++garbledInPartials;
+    if (input.spoiledDownloads.count(satellite->number) != 0) {
+      spoiledPartials.insert(name);
       continue;
     }
-    const size_t first =
-        std::mismatch(file.content.begin(),
-                      file.content.begin() + static_cast<long>(std::min(size, contents.size())),
-                      contents.begin())
-            .first -
-        file.content.begin();
-    violations.push_back({"pdl-not-prefix", name + " of " + std::to_string(size) +
-                                                " bytes differs from byte " +
-                                                std::to_string(first) + " (satellite's file " +
-                                                std::to_string(contents.size()) + ")"});
+    violations.push_back(
+        {"pdl-not-prefix", name + " of " + std::to_string(size) + " bytes differs from byte " +
+                               std::to_string(FirstDifference(file.content, contents)) +
+                               " (satellite's file " + std::to_string(contents.size()) + ")"});
   }
 }
 
@@ -209,9 +204,9 @@ void CheckDirectoryAndStamp(const SoakCheckInput& input,
 }  // namespace
 
 void CheckStationFolder(const SoakCheckInput& input, std::vector<SoakViolation>& violations,
-                        uint64_t& garbledInPartials) {
+                        std::set<std::string>& spoiledPartials) {
   const std::map<std::string, FolderFile> files = ReadFolder(input.folder);
-  CheckDownloads(input, files, violations, garbledInPartials);
+  CheckDownloads(input, files, violations, spoiledPartials);
   CheckOperatorFiles(input, files, violations);
   CheckDirectoryAndStamp(input, files, violations);
 }

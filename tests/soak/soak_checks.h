@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,14 @@ struct SoakCheckInput {
   const SimWorld* world = nullptr;
   std::vector<SoakFile> operatorFiles;   // the .OUT files and other files of the operator
   std::vector<uint32_t> initialNumbers;  // the satellite's files before any upload
+  // Files whose download the serial line spoiled: a byte lost, added or changed on the line
+  // while a pass fetched them.
+  std::set<uint32_t> spoiledDownloads;
 };
 
-// Appends what does not hold. `garbledInPartials` counts the partial downloads that differ
-// from the satellite's file in no more bytes than the line garbled: FTL0 carries no check
-// value, so only the check at completion can find those.
+// Appends what does not hold. A partial download that is no prefix of the satellite's file is
+// a fault unless the line spoiled its download: FTL0 carries no check value, and the check of
+// the file against its header at completion must then find it (no .DL may differ). Such files
+// are noted in `spoiledPartials` by name.
 void CheckStationFolder(const SoakCheckInput& input, std::vector<SoakViolation>& violations,
-                        uint64_t& garbledInPartials);
+                        std::set<std::string>& spoiledPartials);
