@@ -2,21 +2,24 @@
 
 #include <cstdio>
 
-#include "cli/command_line.h"
+#include "cli/arguments.h"
 #include "cli/held_files.h"
 #include "cli/local_directory.h"
 #include "cli/printable_text.h"
+#include "cli/subcommands.h"
 #include "shell/read_settings.h"
 #include "shell/settings.h"
 #include "store/listing.h"
 #include "store/time_conv.h"
 
 const char kListUsage[] =
-    "Usage: orblink list [--satellite CALL] [--to-me] [--bulletins] [--since YYYY-MM-DD]\n"
+    "usage: orblink list [--satellite CALL] [--to-me] [--bulletins] [--since YYYY-MM-DD]\n"
     "                    [--title WORD] [--tsv | --json]\n"
+    "\n"
     "Lists the local directory of the satellite named in ORBLINK.CNF (or CALL), oldest\n"
     "first (by size when ORBLINK.CNF sorts by size), with what this folder holds of each file:\n"
     "downloaded, partial (with the bytes so far) or queued.\n"
+    "\n"
     "  --satellite CALL  the directory of this satellite\n"
     "  --to-me           only files addressed to MYCALL\n"
     "  --bulletins       only bulletins (addressed to ALL...)\n"
@@ -27,18 +30,22 @@ const char kListUsage[] =
 
 namespace {
 
-constexpr char kName[] = "orblink list: ";
+constexpr char kCommand[] = "list";
 
+constexpr OptionSpec kOptions[] = {
+    {"satellite", "CALL"}, {"to-me", nullptr}, {"bulletins", nullptr}, {"since", "YYYY-MM-DD"},
+    {"title", "WORD"},     {"tsv", nullptr},   {"json", nullptr},
+};
+
+// YYYY-MM-DD, digits where the pattern has them.
 bool ParseDate(const std::string& text, int32_t& time) {
-  int year = 0, month = 0, day = 0;
-  char end = 0;
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-' ||
-      std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &end) != 3) {
-    return false;
-  }
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
   for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
     if (text[i] < '0' || text[i] > '9') return false;
   }
+  const int year = std::stoi(text.substr(0, 4));
+  const int month = std::stoi(text.substr(5, 2));
+  const int day = std::stoi(text.substr(8, 2));
   // The years a signed 32-bit time reaches in full.
   if (year < 1970 || year > 2037 || !DateExists(year, month, day)) return false;
   time = SecondsFromDate(year, month, day, 0, 0, 0);
@@ -125,53 +132,36 @@ void WriteJson(std::ostream& out, const std::vector<DirectoryEntry>& entries,
 bool ParseListOptions(const std::vector<std::string>& arguments, ListOptions& options,
                       std::string& error) {
   options = {};
-  ArgumentReader reader(arguments);
-  while (reader.NextIsOption()) {
-    const std::string option = reader.TakeOption();
-    bool* flag = option == "--to-me"       ? &options.toMe
-                 : option == "--bulletins" ? &options.bulletins
-                 : option == "--help"      ? &options.help
-                                           : nullptr;
-    std::string value;
-    if (flag != nullptr || option == "--tsv" || option == "--json") {
-      if (!reader.OptionWithoutValue()) {
-        error = option + " takes no value";
-        return false;
-      }
-      if (flag != nullptr) {
-        *flag = true;
-        continue;
-      }
-      const ListFormat format = option == "--tsv" ? ListFormat::kTsv : ListFormat::kJson;
-      if (options.format != ListFormat::kColumns && options.format != format) {
-        error = "--tsv and --json do not go together";
-        return false;
-      }
-      options.format = format;
-    } else if (option == "--satellite" || option == "--since" || option == "--title") {
-      if (!reader.TakeValue(value) || value.empty()) {
-        error = option + " needs a value";
-        return false;
-      }
-      if (option == "--satellite") {
-        options.satellite = UpperCase(value);
-      } else if (option == "--title") {
-        options.titleWord = value;
-      } else if (!ParseDate(value, options.sinceTime)) {
-        error = "--since takes a date as YYYY-MM-DD, not \"" + value + "\"";
-        return false;
-      } else {
-        options.since = true;
-      }
-    } else {
-      error = "unknown option " + option;
+  ParsedArguments parsed;
+  if (!ParseArguments(arguments, kOptions, parsed, error)) return false;
+  if (!parsed.positional.empty()) {
+    error = "unexpected argument \"" + parsed.positional[0] + "\"";
+    return false;
+  }
+  if (parsed.Has("tsv") && parsed.Has("json")) {
+    error = "--tsv and --json do not go together";
+    return false;
+  }
+  for (const char* name : {"satellite", "title"}) {
+    if (parsed.Has(name) && parsed.Value(name).empty()) {
+      error = std::string("--") + name + " needs a value";
       return false;
     }
   }
-  if (!reader.AtEnd()) {
-    error = "unexpected argument \"" + reader.TakeOperand() + "\"";
-    return false;
+  if (parsed.Has("since")) {
+    if (!ParseDate(parsed.Value("since"), options.sinceTime)) {
+      error = "--since takes a date as YYYY-MM-DD, not \"" + parsed.Value("since") + "\"";
+      return false;
+    }
+    options.since = true;
   }
+  options.satellite = UpperCase(parsed.Value("satellite"));
+  options.titleWord = parsed.Value("title");
+  options.toMe = parsed.Has("to-me");
+  options.bulletins = parsed.Has("bulletins");
+  options.format = parsed.Has("tsv")    ? ListFormat::kTsv
+                   : parsed.Has("json") ? ListFormat::kJson
+                                        : ListFormat::kColumns;
   return true;
 }
 
@@ -187,32 +177,23 @@ bool ListFilterPasses(const DirectoryEntry& entry, const ListOptions& options,
   return true;
 }
 
-int RunListCommand(const std::vector<std::string>& arguments, std::ostream& out,
-                   std::ostream& err) {
+int RunList(const std::vector<std::string>& arguments, CommandIo& io) {
   ListOptions options;
   std::string error;
-  if (!ParseListOptions(arguments, options, error)) {
-    err << kName << error << "\nTry 'orblink list --help'.\n";
-    return kExitBadCommandLine;
-  }
-  if (options.help) {
-    out << kListUsage;
-    return kExitSuccess;
-  }
+  if (!ParseListOptions(arguments, options, error)) return BadCommandLine(io, kCommand, error);
   if (!ReadSettings()) {
-    err << kName << kSettingsFileName << " not found: run it in the station folder\n";
-    return kExitUserError;
+    return UserError(io, kCommand,
+                     std::string(kSettingsFileName) + " not found: run it in the station folder");
   }
   if (options.toMe && gSettings.myCallsign.empty()) {
-    err << kName << "--to-me needs MYCALL (line 11 of " << kSettingsFileName << ")\n";
-    return kExitUserError;
+    return UserError(io, kCommand,
+                     std::string("--to-me needs MYCALL (line 11 of ") + kSettingsFileName + ")");
   }
   const ShortString satellite =
       options.satellite.empty() ? gSettings.satelliteCallsign : options.satellite;
   std::vector<DirectoryEntry> entries;
   if (!LoadLocalDirectory(DirectoryFileName(satellite), gSettings.sortBySize, entries, error)) {
-    err << kName << error << '\n';
-    return kExitUserError;
+    return UserError(io, kCommand, error);
   }
   std::erase_if(entries, [&](const DirectoryEntry& entry) {
     return !ListFilterPasses(entry, options, gSettings.myCallsign);
@@ -220,13 +201,13 @@ int RunListCommand(const std::vector<std::string>& arguments, std::ostream& out,
   const HeldFiles held = FindHeldFiles();
   switch (options.format) {
     case ListFormat::kColumns:
-      WriteColumns(out, entries, held);
+      WriteColumns(io.out, entries, held);
       break;
     case ListFormat::kTsv:
-      WriteTsv(out, entries, held);
+      WriteTsv(io.out, entries, held);
       break;
     case ListFormat::kJson:
-      WriteJson(out, entries, held);
+      WriteJson(io.out, entries, held);
       break;
   }
   return kExitSuccess;

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "cli/command_io.h"
 #include "screen/text.h"
 #include "store/directory_entry.h"
 
@@ -20,7 +20,6 @@ struct ListOptions {
   int32_t sinceTime = 0;  // with `since`: upload times from this one on
   ShortString titleWord;  // empty: any title
   ListFormat format = ListFormat::kColumns;
-  bool help = false;
 };
 
 extern const char kListUsage[];
@@ -33,4 +32,4 @@ bool ListFilterPasses(const DirectoryEntry& entry, const ListOptions& options,
                       const ShortString& myCallsign);
 
 // Runs the subcommand in the station folder; returns its exit code.
-int RunListCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+int RunList(const std::vector<std::string>& arguments, CommandIo& io);

@@ -1,60 +1,66 @@
 #include "cli/queue_command.h"
 
-#include "cli/command_line.h"
+#include "cli/arguments.h"
 #include "cli/held_files.h"
 #include "cli/local_directory.h"
+#include "cli/subcommands.h"
 #include "shell/dos.h"
 #include "shell/read_settings.h"
 #include "shell/settings.h"
 #include "store/transfer_files.h"
 
 const char kQueueUsage[] =
-    "Usage: orblink queue NUMBER...\n"
+    "usage: orblink queue NUMBER...\n"
     "       orblink queue --mine [--satellite CALL]\n"
+    "\n"
     "Queues downloads for the station's F2: an empty NUMBER.PDL for each file number\n"
     "(hexadecimal, as the listing shows it). A file already downloaded is refused; one\n"
     "already queued or partly downloaded is left as it is.\n"
+    "\n"
     "  --mine            every file of the directory addressed to MYCALL that is not here\n"
     "  --satellite CALL  with --mine: the directory of this satellite\n";
 
 namespace {
 
-constexpr char kName[] = "orblink queue: ";
+constexpr char kCommand[] = "queue";
+
+constexpr OptionSpec kOptions[] = {{"mine", nullptr}, {"satellite", "CALL"}};
 
 ShortString Hex(int32_t number) {
   return HexText(static_cast<uint32_t>(number), true);
 }
 
 // Queues one number that the folder does not hold; false when the file could not be made.
-bool MakeQueuedFile(int32_t number, std::ostream& out, std::ostream& err) {
+bool MakeQueuedFile(int32_t number, CommandIo& io) {
   const ShortString name = TransferFileName(number, ".PDL");
   // Opens an existing file as it is, so a partial download is never emptied.
   ByteFile file;
   const int result = OpenOrCreateByteFile(file, name);
   if (result != kFileOk || CloseByteFile(file) != kFileOk) {
-    err << kName << "could not make " << name << " (error " << result << ")\n";
+    (void)UserError(io, kCommand,
+                    "could not make " + name + " (error " + std::to_string(result) + ")");
     return false;
   }
-  out << "Queued " << Hex(number) << " as " << name << '\n';
+  io.out << "Queued " << Hex(number) << " as " << name << '\n';
   return true;
 }
 
-int QueueNumbers(const std::vector<int32_t>& numbers, std::ostream& out, std::ostream& err) {
+int QueueNumbers(const std::vector<int32_t>& numbers, CommandIo& io) {
   HeldFiles held = FindHeldFiles();
   int code = kExitSuccess;
   for (int32_t number : numbers) {
     auto found = held.find(number);
     if (found != held.end() && found->second.downloaded) {
-      err << kName << Hex(number) << " is already downloaded (" << TransferFileName(number, ".DL")
-          << ")\n";
-      code = kExitUserError;
+      code = UserError(
+          io, kCommand,
+          Hex(number) + " is already downloaded (" + TransferFileName(number, ".DL") + ")");
     } else if (found != held.end() && found->second.partial) {
-      out << Hex(number) << " is already "
-          << (found->second.partialSize > 0
-                  ? "partly downloaded (" + std::to_string(found->second.partialSize) + " bytes)"
-                  : std::string("queued"))
-          << '\n';
-    } else if (MakeQueuedFile(number, out, err)) {
+      io.out << Hex(number) << " is already "
+             << (found->second.partialSize > 0
+                     ? "partly downloaded (" + std::to_string(found->second.partialSize) + " bytes)"
+                     : std::string("queued"))
+             << '\n';
+    } else if (MakeQueuedFile(number, io)) {
       held[number].partial = true;
     } else {
       code = kExitUserError;
@@ -63,18 +69,17 @@ int QueueNumbers(const std::vector<int32_t>& numbers, std::ostream& out, std::os
   return code;
 }
 
-int QueueMine(const QueueOptions& options, std::ostream& out, std::ostream& err) {
+int QueueMine(const QueueOptions& options, CommandIo& io) {
   if (gSettings.myCallsign.empty()) {
-    err << kName << "--mine needs MYCALL (line 11 of " << kSettingsFileName << ")\n";
-    return kExitUserError;
+    return UserError(io, kCommand,
+                     std::string("--mine needs MYCALL (line 11 of ") + kSettingsFileName + ")");
   }
   const ShortString satellite =
       options.satellite.empty() ? gSettings.satelliteCallsign : options.satellite;
   std::vector<DirectoryEntry> entries;
   std::string error;
   if (!LoadLocalDirectory(DirectoryFileName(satellite), false, entries, error)) {
-    err << kName << error << '\n';
-    return kExitUserError;
+    return UserError(io, kCommand, error);
   }
   const HeldFiles held = FindHeldFiles();
   std::vector<int32_t> numbers;
@@ -84,11 +89,11 @@ int QueueMine(const QueueOptions& options, std::ostream& out, std::ostream& err)
     }
   }
   if (numbers.empty()) {
-    out << "Nothing to queue: every file addressed to " << gSettings.myCallsign
-        << " in the directory is here or queued\n";
+    io.out << "Nothing to queue: every file addressed to " << gSettings.myCallsign
+           << " in the directory is here or queued\n";
     return kExitSuccess;
   }
-  return QueueNumbers(numbers, out, err);
+  return QueueNumbers(numbers, io);
 }
 
 }  // namespace
@@ -105,39 +110,22 @@ bool ParseQueueNumber(const std::string& text, int32_t& number) {
 bool ParseQueueOptions(const std::vector<std::string>& arguments, QueueOptions& options,
                        std::string& error) {
   options = {};
-  ArgumentReader reader(arguments);
-  while (!reader.AtEnd()) {
-    if (!reader.NextIsOption()) {
-      if (reader.AtEnd()) break;
-      const std::string operand = reader.TakeOperand();
-      int32_t number = 0;
-      if (!ParseQueueNumber(operand, number)) {
-        error = "\"" + operand + "\" is not a file number (hexadecimal, as the listing shows it)";
-        return false;
-      }
-      options.numbers.push_back(number);
-      continue;
-    }
-    const std::string option = reader.TakeOption();
-    if (option == "--mine" || option == "--help") {
-      if (!reader.OptionWithoutValue()) {
-        error = option + " takes no value";
-        return false;
-      }
-      (option == "--mine" ? options.mine : options.help) = true;
-    } else if (option == "--satellite") {
-      std::string value;
-      if (!reader.TakeValue(value) || value.empty()) {
-        error = "--satellite needs a value";
-        return false;
-      }
-      options.satellite = UpperCase(value);
-    } else {
-      error = "unknown option " + option;
+  ParsedArguments parsed;
+  if (!ParseArguments(arguments, kOptions, parsed, error)) return false;
+  for (const std::string& operand : parsed.positional) {
+    int32_t number = 0;
+    if (!ParseQueueNumber(operand, number)) {
+      error = "\"" + operand + "\" is not a file number (hexadecimal, as the listing shows it)";
       return false;
     }
+    options.numbers.push_back(number);
   }
-  if (options.help) return true;
+  options.mine = parsed.Has("mine");
+  options.satellite = UpperCase(parsed.Value("satellite"));
+  if (parsed.Has("satellite") && options.satellite.empty()) {
+    error = "--satellite needs a value";
+    return false;
+  }
   if (options.mine == !options.numbers.empty()) {
     error = options.mine ? "--mine takes no file numbers" : "no file number given";
     return false;
@@ -149,21 +137,13 @@ bool ParseQueueOptions(const std::vector<std::string>& arguments, QueueOptions& 
   return true;
 }
 
-int RunQueueCommand(const std::vector<std::string>& arguments, std::ostream& out,
-                    std::ostream& err) {
+int RunQueue(const std::vector<std::string>& arguments, CommandIo& io) {
   QueueOptions options;
   std::string error;
-  if (!ParseQueueOptions(arguments, options, error)) {
-    err << kName << error << "\nTry 'orblink queue --help'.\n";
-    return kExitBadCommandLine;
-  }
-  if (options.help) {
-    out << kQueueUsage;
-    return kExitSuccess;
-  }
+  if (!ParseQueueOptions(arguments, options, error)) return BadCommandLine(io, kCommand, error);
   if (!ReadSettings()) {
-    err << kName << kSettingsFileName << " not found: run it in the station folder\n";
-    return kExitUserError;
+    return UserError(io, kCommand,
+                     std::string(kSettingsFileName) + " not found: run it in the station folder");
   }
-  return options.mine ? QueueMine(options, out, err) : QueueNumbers(options.numbers, out, err);
+  return options.mine ? QueueMine(options, io) : QueueNumbers(options.numbers, io);
 }

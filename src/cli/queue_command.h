@@ -3,17 +3,16 @@
 #pragma once
 
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "cli/command_io.h"
 #include "screen/text.h"
 
 struct QueueOptions {
   std::vector<int32_t> numbers;
   bool mine = false;
   ShortString satellite;  // for --mine; empty: ORBLINK.CNF's
-  bool help = false;
 };
 
 extern const char kQueueUsage[];
@@ -26,5 +25,4 @@ extern const char kQueueUsage[];
                                      QueueOptions& options, std::string& error);
 
 // Runs the subcommand in the station folder; returns its exit code.
-int RunQueueCommand(const std::vector<std::string>& arguments, std::ostream& out,
-                    std::ostream& err);
+int RunQueue(const std::vector<std::string>& arguments, CommandIo& io);

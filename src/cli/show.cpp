@@ -233,8 +233,10 @@ bool WriteNewFile(const std::string& path, const std::string& bytes, std::string
   return true;
 }
 
+// A partial download, or the bytes a download the server refused had received.
 bool IsPartialDownload(const std::string& path) {
-  return UpperCase(fs::path(path).extension().string()) == ".PDL";
+  const std::string extension = UpperCase(fs::path(path).extension().string());
+  return extension == ".PDL" || extension == ".XDL";
 }
 
 }  // namespace

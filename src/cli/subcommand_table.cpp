@@ -7,14 +7,6 @@
 
 namespace {
 
-int RunList(const std::vector<std::string>& arguments, CommandIo& io) {
-  return RunListCommand(arguments, io.out, io.err);
-}
-
-int RunQueue(const std::vector<std::string>& arguments, CommandIo& io) {
-  return RunQueueCommand(arguments, io.out, io.err);
-}
-
 constexpr Subcommand kSubcommands[] = {
     {"compose", "make a message for upload, NAME.OUT, with its PACSAT file header", kComposeUsage,
      RunCompose},

@@ -11,5 +11,6 @@ void ResetCommandKeys();
 bool ProgramBusy();
 void HandleCommandKey();
 // ESC: the open transfer file closed, the pending operation dropped when no link is up, the
-// link field back to STANDBY, and the TNC told to disconnect.
+// link field back to STANDBY, and the TNC told to disconnect. Also the first step of the end
+// on SIGTERM and SIGHUP.
 void AbortAndDisconnect();

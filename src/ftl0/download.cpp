@@ -1,7 +1,8 @@
 // The download's state lives in gSession (downloadRequested, downloadFileNumber,
 // transferFileNumber, downloadOffset, transferFileName) and in the open download file of
 // gTransferFiles. downloadOffset counts only bytes that are in the partial file, so the file
-// is always an exact prefix of the satellite's file and the next pass resumes at its size.
+// is always an exact prefix of the satellite's file and the next pass resumes at its size. A
+// data packet waits in gTransferFiles until the packet after it has come whole.
 // Once the download file is closed (ESC, carrier lost, a failed write, completion, a server
 // error) nothing more of this download is written or renamed into place.
 #include "ftl0/download.h"
@@ -111,12 +112,15 @@ bool TakingFileData() {
   return gTransferFiles.downloadOpen && gSession.downloadCommandSent;
 }
 
-// The fixed info lengths of the server's packets in a download; -1: any from 1 on.
+constexpr int32_t kSomeData = -1;        // a data packet: any length from 1 on
+constexpr int32_t kNotInADownload = -2;  // a packet the server does not send in a download
+
+// The info length of each packet the server may send in a download.
 int32_t ExpectedLength(uint16_t type) {
   using namespace packet_type;
   switch (type) {
     case kData:
-      return -1;
+      return kSomeData;
     case kDataEnd:
     case kDownloadAborted:
     case kDownloadCompleted:
@@ -126,7 +130,7 @@ int32_t ExpectedLength(uint16_t type) {
     case kDownloadError:
       return 1;
     default:
-      return -2;  // not a packet of a download
+      return kNotInADownload;
   }
 }
 }  // namespace
@@ -134,7 +138,7 @@ int32_t ExpectedLength(uint16_t type) {
 bool DownloadHeaderExpected(uint16_t type, int32_t length) {
   if (!TakingFileData()) return true;
   int32_t expected = ExpectedLength(type);
-  return expected == -1 ? length > 0 : expected == length;
+  return expected == kSomeData ? length > 0 : expected == length;
 }
 
 bool WriteDownloadDataBehind() {

@@ -18,7 +18,12 @@ struct Platform {
 
 extern Platform gPlatform;
 
-// The program's safe end for SIGTERM and SIGHUP; it does not return. Every wait of the
-// platform (delays, the idle wait, waiting for a key) calls CheckTermination.
-void SetTerminationHandler(void (*handler)());
+// The program's ends for SIGTERM and SIGHUP. Every wait of the platform (delays, the idle wait,
+// waiting for a key) calls CheckTermination. After the first signal it runs `orderlyEnd`, which
+// ends the program (or returns when an end is already under way). While that end runs, the
+// waits it makes run `immediateEnd` once a second signal has come or kOrderlyEndLimitMs have
+// passed since the first: a TNC that never answers, or holds the line, cannot keep the
+// program alive.
+constexpr uint64_t kOrderlyEndLimitMs = 10000;
+void SetTerminationHandler(void (*orderlyEnd)(), void (*immediateEnd)() = nullptr);
 void CheckTermination();

@@ -12,8 +12,8 @@ class Process {
   // The result is the child's exit status, or -1 when it could not be started.
   virtual int RunProgram(const std::string& program, const std::vector<std::string>& arguments) = 0;
   [[noreturn]] virtual void Exit(int code) = 0;
-  // SIGTERM or SIGHUP has arrived.
-  virtual bool TerminationRequested() = 0;
+  // How many SIGTERM and SIGHUP signals have arrived.
+  virtual int TerminationSignals() = 0;
   // One plain line for standard error, written after the terminal is restored at the end.
   virtual void SetExitNotice(const std::string& notice) { exitNotice_ = notice; }
   const std::string& ExitNotice() const { return exitNotice_; }

@@ -60,6 +60,9 @@ void ClearToEndOfLine();
 
 // A key is waiting, or the second half of an extended key.
 bool KeyPressed();
+// True when an ESC is among the keys waiting. The keys stay waiting, in their order, for
+// whoever reads keys next (a wait that cannot read keys itself looks for ESC this way).
+bool EscapeWaiting();
 // One character without echo, waiting for it; an extended key comes as 0 followed by its scan
 // code, which is kept as the one pending scan code until the next call.
 uint8_t ReadChar();

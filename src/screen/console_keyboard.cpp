@@ -1,6 +1,10 @@
 // The keyboard side of the console: the one pending scan code between the two halves of an
-// extended key, and the line input of the dialogs. The terminal gives whole key codes
-// (256 + scan code for an extended key); ReadChar splits them the way the PC keyboard did.
+// extended key, the keys read ahead by a wait that looks for ESC, and the line input of the
+// dialogs. The terminal gives whole key codes (256 + scan code for an extended key); ReadChar
+// splits them the way the PC keyboard did.
+#include <algorithm>
+#include <deque>
+
 #include "platform/platform.h"
 #include "screen/console.h"
 #include "screen/keys.h"
@@ -9,6 +13,17 @@ namespace {
 
 bool gScanCodePending = false;
 uint8_t gPendingScanCode = 0;
+// Keys taken from the terminal by EscapeWaiting and not yet read, oldest first.
+std::deque<KeyCode> gKeysAhead;
+// More keys than this are left in the terminal: a wait only needs to see an ESC.
+constexpr size_t kKeysAheadMax = 64;
+
+KeyCode NextKey() {
+  if (gKeysAhead.empty()) return gPlatform.terminal->ReadKey();
+  KeyCode key = gKeysAhead.front();
+  gKeysAhead.pop_front();
+  return key;
+}
 
 // Ctrl-@ gives the character 0 on the terminal; the PC keyboard reported it as the extended
 // key with scan code 3, so it cannot be taken for the first half of another key.
@@ -37,10 +52,18 @@ void EraseBehindCursor() {
 void ResetConsoleKeyboard() {
   gScanCodePending = false;
   gPendingScanCode = 0;
+  gKeysAhead.clear();
 }
 
 bool KeyPressed() {
-  return gScanCodePending || gPlatform.terminal->KeyReady();
+  return gScanCodePending || !gKeysAhead.empty() || gPlatform.terminal->KeyReady();
+}
+
+bool EscapeWaiting() {
+  while (gKeysAhead.size() < kKeysAheadMax && gPlatform.terminal->KeyReady()) {
+    gKeysAhead.push_back(gPlatform.terminal->ReadKey());
+  }
+  return std::find(gKeysAhead.begin(), gKeysAhead.end(), keys::kEscape) != gKeysAhead.end();
 }
 
 uint8_t ReadChar() {
@@ -48,7 +71,7 @@ uint8_t ReadChar() {
     gScanCodePending = false;
     return gPendingScanCode;
   }
-  KeyCode key = gPlatform.terminal->ReadKey();
+  KeyCode key = NextKey();
   if (key >= keys::kExtended || key == 0) {
     gPendingScanCode = key == 0 ? kNulScanCode : static_cast<uint8_t>(key - keys::kExtended);
     gScanCodePending = true;

@@ -44,6 +44,13 @@ void RestoreAttribute() {
   gConsole.attribute = gSavedAttribute;
 }
 
+void WriteHighlighted(const ShortString& text) {
+  SaveAttribute();
+  gConsole.attribute = 0x0F;
+  WriteLine(text);
+  RestoreAttribute();
+}
+
 void SaveCursorPosition() {
   gSavedCursorColumn = static_cast<uint8_t>(WhereX());
   gSavedCursorRow = static_cast<uint8_t>(WhereY());

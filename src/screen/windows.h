@@ -36,6 +36,8 @@ void SelectColour(TextAttribute mono, TextAttribute colour);
 
 void SaveAttribute();
 void RestoreAttribute();
+// `text` and a line end at the cursor in bright white (0x0F), the attribute kept.
+void WriteHighlighted(const ShortString& text);
 void SaveCursorPosition();
 void RestoreCursorPosition();
 uint16_t GetCursorShape();

@@ -12,6 +12,7 @@
 
 #include "platform/platform.h"
 #include "screen/console.h"
+#include "serial/send_hold.h"
 #include "serial/serial_device_choice.h"
 #include "shell/settings.h"
 
@@ -35,6 +36,7 @@ uint64_t gStoredTotal = 0;    // bytes stored since the port was opened
 uint64_t gTakenTotal = 0;     // bytes taken
 uint8_t gReaderStatus = 0;    // the lines where the reader stands
 uint8_t gReceivedStatus = 0;  // the lines after the last byte received
+bool gCarrierSense = true;    // the DCD level of a connection, as CarrierDetect was last asked
 
 // Starts the reader's and the receive side's view of the lines at `status`, the ring empty.
 void ResetModemLinesLocked(uint8_t status) {
@@ -72,12 +74,18 @@ bool DcdIn(uint8_t status, bool sense) {
   return sense ? dcd : !dcd;
 }
 
-// Waits in 1 ms steps until `ready` holds, at most kSendWaitLimitMs.
-template <typename Ready>
-void WaitBounded(Ready ready) {
-  for (uint32_t waited = 0; !ready() && waited < kSendWaitLimitMs; ++waited) {
+// Waits in 1 ms steps until the transmitter can take a byte, at most kTransmitterWaitLimitMs.
+void WaitForTransmitter() {
+  for (uint32_t waited = 0; !Device()->TransmitterReady() && waited < kTransmitterWaitLimitMs;
+       ++waited) {
     gPlatform.clock->DelayMs(1);
   }
+}
+
+// True while the received stream is binary FTL0 data: the carrier of a connection is up after
+// the last byte received. Under the lock.
+bool ReceivingSessionLocked() {
+  return DcdIn(gReceivedStatus, gCarrierSense);
 }
 
 }  // namespace
@@ -86,6 +94,7 @@ void ResetSerialPort() {
   std::lock_guard<std::mutex> lock(gRingLock);
   gSerialPort = SerialPort{};
   gCount.store(0);
+  gCarrierSense = true;
   ResetModemLinesLocked(0);
 }
 
@@ -144,6 +153,8 @@ void OpenPort() {
     gCount.store(0);
     gSerialPort.peerAllowsSend = true;
     gSerialPort.receiveEnabled = true;
+    gSerialPort.sendGivenUp = false;
+    gCarrierSense = gSettings.connectedOnDcd;
     ResetModemLinesLocked(0);
   }
   gSerialPort.portTable[gSerialPort.portNumber] = {gSettings.portAddress, gSettings.irq};
@@ -163,7 +174,7 @@ void OpenPort() {
   ClearPendingConditions();
   Device()->SetLine(static_cast<uint16_t>(divisor), gSerialPort.lineControl);
   SetModemControl(kModemControlOn);
-  if (gSerialPort.softwareFlow) WriteByte(kXon);
+  if (gSerialPort.softwareFlow) SendFlowByte(kXon);
 }
 
 void ClosePort() {
@@ -181,7 +192,7 @@ void ClosePort() {
 // being sent leave the transmitter. Received bytes are not thrown away.
 void ClearPendingConditions() {
   if (!gSerialPort.open) return;
-  WaitBounded([] { return Device()->TransmitterReady(); });
+  WaitForTransmitter();
 }
 
 bool ReceiveInterruptPlain(uint8_t byte) {
@@ -193,11 +204,12 @@ bool ReceiveInterruptPlain(uint8_t byte) {
 
 bool ReceiveInterruptFlow(uint8_t byte) {
   std::lock_guard<std::mutex> lock(gRingLock);
-  if (gSerialPort.softwareFlow && byte == kXoff) {
+  const bool flowByte = gSerialPort.softwareFlow && !ReceivingSessionLocked();
+  if (flowByte && byte == kXoff) {
     gSerialPort.peerAllowsSend = false;
     return true;
   }
-  if (gSerialPort.softwareFlow && byte == kXon) {
+  if (flowByte && byte == kXon) {
     gSerialPort.peerAllowsSend = true;
     return true;
   }
@@ -213,6 +225,9 @@ bool ReceiveInterruptFlow(uint8_t byte) {
 
 void ReceiveModemStatus(uint8_t status) {
   std::lock_guard<std::mutex> lock(gRingLock);
+  // An XOFF from before a session cannot be lifted inside it (an XON there is data), nor one
+  // from inside it afterwards: each side of the carrier starts with the TNC taking bytes.
+  if (DcdIn(status, gCarrierSense) != ReceivingSessionLocked()) gSerialPort.peerAllowsSend = true;
   gReceivedStatus = status;
   if (gModemChanges.empty() && gTakenTotal == gStoredTotal) {
     gReaderStatus = status;  // nothing waits before it: the reader is there already
@@ -254,18 +269,18 @@ uint8_t ReadByte() {
 
 void WriteByte(uint8_t byte) {
   if (Device() == nullptr || !gSerialPort.open) return;
-  if (gSerialPort.hardwareFlow) {
-    WaitBounded([] { return (Device()->ModemStatus() & kMsrCts) != 0; });
-  }
-  // While the TNC has sent XOFF its data waits (bounded); the driver's own XON/XOFF never do.
-  if (gSerialPort.softwareFlow && byte != kXon && byte != kXoff) {
-    WaitBounded([] {
-      std::lock_guard<std::mutex> lock(gRingLock);
-      return gSerialPort.peerAllowsSend;
-    });
-  }
-  WaitBounded([] { return Device()->TransmitterReady(); });
+  if (!WaitForSendRelease()) return;  // a byte the TNC holds back is never sent
+  WaitForTransmitter();
   Device()->Transmit(byte);
+}
+
+SendHold CurrentSendHold() {
+  if (Device() == nullptr || !gSerialPort.open) return SendHold::kNone;
+  if (gSerialPort.hardwareFlow && (Device()->ModemStatus() & kMsrCts) == 0)
+    return SendHold::kCtsLow;
+  std::lock_guard<std::mutex> lock(gRingLock);
+  if (gSerialPort.softwareFlow && !gSerialPort.peerAllowsSend) return SendHold::kXoffReceived;
+  return SendHold::kNone;
 }
 
 void WriteText(const ShortString& text) {
@@ -308,6 +323,7 @@ void SendKissExit() {
 bool CarrierDetect(bool sense) {
   if (Device() == nullptr || !gSerialPort.open) return !sense;
   std::lock_guard<std::mutex> lock(gRingLock);
+  gCarrierSense = sense;
   return DcdIn(gReaderStatus, sense);
 }
 

@@ -15,9 +15,10 @@ constexpr uint8_t kXon = 0x11;
 constexpr uint8_t kXoff = 0x13;
 constexpr uint8_t kModemControlOn = 0x0B;    // DTR, RTS, OUT2
 constexpr uint8_t kModemControlStop = 0x08;  // DTR and RTS off, OUT2 kept
-// CTS, XON and transmitter waits give up after this long; the byte then goes out anyway, so a
-// TNC that is switched off cannot hang the program.
-constexpr uint32_t kSendWaitLimitMs = 3000;
+// The wait for the transmitter to take a byte gives up after this long (a network device whose
+// peer stopped reading). Flow control is another matter: a byte that CTS or an XOFF holds back
+// is never sent (serial/send_hold.h).
+constexpr uint32_t kTransmitterWaitLimitMs = 3000;
 
 struct SerialPort {
   struct PortEntry {
@@ -28,8 +29,13 @@ struct SerialPort {
   int portNumber = 1;
   bool hardwareFlow = false;
   bool softwareFlow = false;
+  // False after the TNC sent XOFF, true after XON. While the carrier is up the received stream
+  // is binary FTL0 data, where 0x11 and 0x13 are data: XON/XOFF count only outside it.
   bool peerAllowsSend = true;
   bool receiveEnabled = true;
+  // ESC (or the link's end) gave up a held byte: until the TNC releases the line, bytes that
+  // it holds back are dropped at once instead of waited for.
+  bool sendGivenUp = false;
   bool open = false;
   uint8_t lineControl = 0;
   uint8_t modemControl = 0;
@@ -62,10 +68,17 @@ void SendBreak();
 void SendKissExit();
 // The carrier where the reader stands in the receive stream: a change counts once the bytes
 // received before it have been read.
+// Also tells the receive handlers which carrier level means "connected" (the sense can change
+// while the program runs), for the XON/XOFF rule above.
 bool CarrierDetect(bool sense);
 // The carrier after every byte received so far, for a loop that sends without reading: it sees
 // a link that is going down behind bytes not yet read.
 bool CarrierDetectReceived(bool sense);
+// What holds the next byte back now: nothing, CTS low (flow "H"), or an XOFF from the TNC
+// (flow "S").
+enum class SendHold { kNone, kCtsLow, kXoffReceived };
+SendHold CurrentSendHold();
+
 // A notice of the device for the operator (a refused setting, a device that vanished or came
 // back), or empty.
 std::string TakeSerialNotice();

@@ -36,15 +36,41 @@ namespace {
 // so the program sleeps while nothing happens and still sees a carrier change at once.
 constexpr uint32_t kIdleWaitMs = 100;
 
-void WriteHighlighted(const ShortString& text) {
-  SaveAttribute();
-  gConsole.attribute = 0x0F;
-  WriteLine(text);
-  RestoreAttribute();
+// How long the end on a signal waits for the link to go down after the disconnect.
+constexpr uint64_t kLinkDownWaitMs = 4000;
+
+// Set while ShutDown runs: a signal then lets it finish rather than begin it again.
+bool shuttingDown = false;
+
+// The exit key is taken only once the link is down, and until then the TNC is busy with the
+// satellite's last bytes rather than with commands. The end on a signal waits for the link
+// too, for a while, doing what the main loop does with the carrier and the received bytes.
+void AwaitLinkDown() {
+  uint64_t until = gPlatform.clock->NowMs() + kLinkDownWaitMs;
+  while (gSession.connected && gPlatform.clock->NowMs() < until) {
+    CheckLink();
+    if (ByteAvailable()) {
+      HandleReceivedByte();
+    } else {
+      gPlatform.clock->IdleWait(kIdleWaitMs);
+    }
+  }
 }
 
-// SIGTERM and SIGHUP: the transfer files keep all they hold, the terminal is restored.
-void TerminateSafely() {
+// SIGTERM and SIGHUP: what is in progress is broken off as ESC breaks it off (the transfer
+// files closed with all they hold, the link told to disconnect), then the shut-down sequence
+// puts the TNC back as the exit key would; Exit restores the terminal.
+void EndOnSignal() {
+  if (shuttingDown) return;
+  AbortAndDisconnect();
+  AwaitLinkDown();
+  ShutDown();
+  gPlatform.process->Exit(0);
+}
+
+// A second signal, or a TNC that keeps the orderly end waiting: the files keep what they hold,
+// the terminal is restored, nothing more goes to the TNC.
+void EndAtOnce() {
   CloseTransferFiles();
   gPlatform.process->Exit(0);
 }
@@ -53,6 +79,7 @@ void TerminateSafely() {
 
 void ResetProgramState() {
   quitRequested = false;
+  shuttingDown = false;
   ResetSettings();
   ResetSessionState();
   ResetLinkState();
@@ -79,7 +106,7 @@ void InitialiseProgram() {
   InitScrollback();
   reviewReloadNeeded = true;
   InitDirectoryIndex();
-  SetTerminationHandler(TerminateSafely);
+  SetTerminationHandler(EndOnSignal, EndAtOnce);
 }
 
 void StartUp(const std::vector<std::string>& arguments) {
@@ -142,6 +169,7 @@ void MainLoop() {
 }
 
 void ShutDown() {
+  shuttingDown = true;
   SetTncMode(TncMode::kRestoreModes);
   WriteHighlighted("*** Sending your configuration file to TNC ***");
   SendCommandSection("*** TOP_CMD_END");

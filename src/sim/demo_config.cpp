@@ -106,14 +106,10 @@ constexpr DemoFile kDemoFiles[] = {
     {"ALL", "KB2M", "Telemetry summary", "TLM", "TLMSUM.TXT", 7300, DemoBody::kText},
 };
 
-// A telemetry decoder as a ground station would pack it: a note, a program and its table.
+// A telemetry decoder as a ground station would pack it: the program's source, one file in
+// a PKZIP archive.
 std::string DecoderArchive(SimRandom& random, size_t size) {
-  return ZipBody({{"README.TXT",
-                   "Telemetry decoder. Run TLMDEC.BAS with TLMDEC.DAT beside "
-                   "it.\r\n" +
-                       TextBody(random, 1500)},
-                  {"TLMDEC.BAS", TextBody(random, size / 2)},
-                  {"TLMDEC.DAT", BinaryBody(random, size / 2, "")}});
+  return ZipBody({{"TLMDEC.BAS", "10 REM Telemetry decoder\r\n" + TextBody(random, size)}});
 }
 
 void FillDemoBody(SimRandom& random, const DemoFile& demo, SimFile& file) {

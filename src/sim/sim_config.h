@@ -112,6 +112,15 @@ struct SimFaults {
   bool tncSilent = false;
   // CTS absent, as from a TNC that is switched off.
   bool ctsAbsent = false;
+  // The TNC holds CTS low for `ms` once it has taken `atByte` bytes from the station since the
+  // carrier of the pass came up (its buffers are full). Bytes the station sends while CTS is
+  // low or absent are lost, and counted (SimStats::bytesWhileCtsLow).
+  struct CtsHold {
+    int pass = 1;
+    uint64_t atByte = 0;
+    uint32_t ms = 0;
+  };
+  std::vector<CtsHold> ctsHolds;
 };
 
 struct SimConfig {

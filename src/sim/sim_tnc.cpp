@@ -59,6 +59,14 @@ void ResetSimTnc(SimWorld& world) {
 void TncReceiveByte(SimWorld& world, uint8_t byte) {
   ++world.stats.bytesFromStation;
   SoftTncByte(world.tnc, byte);
+  if (!world.tnc.carrier) return;
+  ++world.stationBytesSinceLinkUp;
+  for (const SimFaults::CtsHold& hold : world.config.faults.ctsHolds) {
+    if (FaultPassMatches(hold.pass, world) && hold.atByte == world.stationBytesSinceLinkUp) {
+      world.line.ctsHeld = true;
+      ScheduleTimer(world, world.nowUs + MsToUs(hold.ms), SimTimerKind::kCtsRelease, 0);
+    }
+  }
 }
 
 void TncBreakEnded(SimWorld& world) {
@@ -70,6 +78,7 @@ void TncCarrierUp(SimWorld& world) {
   world.line.dcd = true;
   ++world.pass;
   world.bytesSinceLinkUp = 0;
+  world.stationBytesSinceLinkUp = 0;
   ++world.stats.links;
   world.stats.lastLinkUpUs = world.nowUs;
   ServerLinkUp(world);

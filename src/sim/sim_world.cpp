@@ -24,6 +24,9 @@ bool RunDueTimer(SimWorld& world) {
     case SimTimerKind::kIdleCheck:
       RunServerTimer(world, timer);
       break;
+    case SimTimerKind::kCtsRelease:
+      world.line.ctsHeld = false;
+      break;
   }
   return true;
 }
@@ -101,6 +104,10 @@ void SimDelivered(SimWorld& world, bool accepted) {
 
 void SimStationTransmit(SimWorld& world, uint64_t atUs, uint8_t byte) {
   SimStationLine& line = world.line;
+  if ((SimModemStatus(world) & kMsrCts) == 0) {
+    ++world.stats.bytesWhileCtsLow;  // the TNC has no room for it: lost
+    return;
+  }
   const uint64_t byteUs =
       (static_cast<uint64_t>(line.bitsPerByte) * 1000000 + line.bitsPerSecond / 2) /
       line.bitsPerSecond;
@@ -140,7 +147,7 @@ void SimStationListening(SimWorld& world, bool listening) {
 
 uint8_t SimModemStatus(const SimWorld& world) {
   uint8_t status = kMsrDsr;
-  if (!world.config.faults.ctsAbsent) status |= kMsrCts;
+  if (!world.config.faults.ctsAbsent && !world.line.ctsHeld) status |= kMsrCts;
   if (CarrierShown(world) != world.config.dcdInverted) status |= kMsrDcd;
   return status;
 }

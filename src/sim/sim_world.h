@@ -27,6 +27,7 @@ enum class SimTimerKind : uint8_t {
   kLogin,
   kSecondLogin,
   kIdleCheck,
+  kCtsRelease,
 };
 
 struct SimTimer {
@@ -70,6 +71,7 @@ struct SimStationLine {
   bool deliveryPending = false;    // the front byte is offered and not yet answered
   bool stationListening = false;   // a receive handler is there
   bool dcd = false;                // the carrier the TNC shows on the line
+  bool ctsHeld = false;            // the TNC holds CTS low for a while
   uint8_t reportedStatus = 0;      // the modem status lines last handed to the station
   uint8_t modemControl = 0;
   bool xoff = false;
@@ -169,6 +171,7 @@ struct SimStats {
   uint64_t bytesFromStation = 0;
   uint64_t bytesToStation = 0;
   uint64_t refusedDeliveries = 0;
+  uint64_t bytesWhileCtsLow = 0;  // sent by the station although CTS was low, and lost
   uint64_t lastLinkUpUs = 0;
 };
 
@@ -181,6 +184,7 @@ struct SimWorld {
   uint32_t linkGeneration = 1;
   int pass = 0;  // links so far; the current one while up
   uint64_t bytesSinceLinkUp = 0;
+  uint64_t stationBytesSinceLinkUp = 0;  // taken from the station since the carrier came up
   std::vector<SimTimer> timers;
   SimStationLine line;
   SoftTnc tnc;

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,15 +72,13 @@ class CliFixture : public PlatformFixture {
     std::ofstream(path, std::ios::binary) << content;
     return path;
   }
-  // One subcommand's function on its arguments; its output in `out` and `err`.
-  int Run(const std::function<int(const std::vector<std::string>&, std::ostream&, std::ostream&)>&
-              command,
-          const std::vector<std::string>& arguments) {
-    std::ostringstream o, e;
-    const int code = command(arguments, o, e);
-    out = o.str();
-    err = e.str();
-    return code;
+  // The whole command line `orblink COMMAND ARGUMENTS...`; its output in `out` and `err`.
+  int Run(const std::string& command, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), command);
+    const CommandResult result = RunLine(arguments);
+    out = result.out;
+    err = result.err;
+    return result.code;
   }
   // A whole command line, as the program runs it, with `input` for standard input.
   CommandResult RunLine(const std::vector<std::string>& arguments, const std::string& input = "",

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/command_line.h"
 #include "cli_fixture.h"
 #include "store/listing.h"
 
@@ -28,7 +27,7 @@ TEST(ListOptions, CommandLines) {
       {{"--since", "2026-02-28", "--title=keps", "--json"}, true, ""},
       {{"--satellite", "uo-22"}, true, ""},
       {{"--tsv", "--json"}, false, "do not go together"},
-      {{"--tsv", "--tsv"}, true, ""},
+      {{"--tsv", "--tsv"}, false, "more than once"},
       {{"--since", "2026-02-29"}, false, "YYYY-MM-DD"},
       {{"--since", "2026-2-28"}, false, "YYYY-MM-DD"},
       {{"--since", "2026-02-28x"}, false, "YYYY-MM-DD"},
@@ -104,7 +103,7 @@ class ListCommandTest : public CliFixture {
 };
 
 TEST_F(ListCommandTest, ColumnsInUploadOrderWithWhatTheFolderHolds) {
-  ASSERT_EQ(Run(RunListCommand, {}), kExitSuccess) << err;
+  ASSERT_EQ(Run("list", {}), kExitSuccess) << err;
   EXPECT_EQ(err, "");
   const std::vector<std::string> lines = Lines(out);
   ASSERT_EQ(lines.size(), 5u) << out;
@@ -122,20 +121,20 @@ TEST_F(ListCommandTest, ColumnsInUploadOrderWithWhatTheFolderHolds) {
 
 TEST_F(ListCommandTest, SortBySizeFollowsTheConfiguration) {
   WriteConfiguration("N0CALL", "PACSAT-12", "S");
-  ASSERT_EQ(Run(RunListCommand, {"--tsv"}), kExitSuccess) << err;
+  ASSERT_EQ(Run("list", {"--tsv"}), kExitSuccess) << err;
   std::vector<std::string> numbers;
   for (const std::string& line : Lines(out)) numbers.push_back(line.substr(0, line.find('\t')));
   EXPECT_EQ(numbers, (std::vector<std::string>{"number", "1A5", "1B0", "1A2", "1A0"}));
 }
 
 TEST_F(ListCommandTest, TsvAndJsonForScripts) {
-  ASSERT_EQ(Run(RunListCommand, {"--to-me", "--tsv"}), kExitSuccess) << err;
+  ASSERT_EQ(Run("list", {"--to-me", "--tsv"}), kExitSuccess) << err;
   EXPECT_EQ(out,
             "number\tsize\tto\tfrom\tuploaded\ttitle\tread\there\tbytes_here\n"
             "1A2\t850\tN0CALL\tG3ABC\t2026-11-12T12:00:00Z\tRe: your upload\t2\tpartial\t120\n"
             "1B0\t420\tN0CALL\tG3ABC\t2026-11-25T12:00:00Z\tQSL\t2\tqueued\t0\n");
 
-  ASSERT_EQ(Run(RunListCommand, {"--json", "--since", "2026-11-20"}), kExitSuccess) << err;
+  ASSERT_EQ(Run("list", {"--json", "--since", "2026-11-20"}), kExitSuccess) << err;
   EXPECT_EQ(out,
             "[\n"
             "  {\"number\": \"1A5\", \"size\": 300, \"to\": \"W1AW\", \"from\": \"G3ABC\", "
@@ -146,39 +145,39 @@ TEST_F(ListCommandTest, TsvAndJsonForScripts) {
             "\"read\": 2, \"here\": \"queued\", \"bytes_here\": 0}\n"
             "]\n");
 
-  ASSERT_EQ(Run(RunListCommand, {"--json", "--title", "nothing like it"}), kExitSuccess);
+  ASSERT_EQ(Run("list", {"--json", "--title", "nothing like it"}), kExitSuccess);
   EXPECT_EQ(out, "[]\n");
 }
 
 TEST_F(ListCommandTest, JsonStringsAreEscaped) {
   WriteDirectory("PACSAT.DIR", {Entry(0x10, "ALL", "say \"hi\" \\ bye", 3)});
-  ASSERT_EQ(Run(RunListCommand, {"--json"}), kExitSuccess) << err;
+  ASSERT_EQ(Run("list", {"--json"}), kExitSuccess) << err;
   EXPECT_NE(out.find(R"("title": "say \"hi\" \\ bye")"), std::string::npos) << out;
 }
 
 TEST_F(ListCommandTest, UserErrorsAndBadCommandLines) {
-  EXPECT_EQ(Run(RunListCommand, {"--satellite", "UO-22"}), kExitUserError);
+  EXPECT_EQ(Run("list", {"--satellite", "UO-22"}), kExitUserError);
   EXPECT_EQ(err,
             "orblink list: UO.DIR not found: no directory of this satellite yet (F1 in "
             "the station)\n");
   EXPECT_EQ(out, "");
 
   WriteDirectory("UO.DIR", {Entry(0x10, "ALL", "Other satellite", 3)});
-  ASSERT_EQ(Run(RunListCommand, {"--satellite=uo-22", "--tsv"}), kExitSuccess) << err;
+  ASSERT_EQ(Run("list", {"--satellite=uo-22", "--tsv"}), kExitSuccess) << err;
   EXPECT_NE(out.find("Other satellite"), std::string::npos);
 
   WriteConfiguration("");
-  EXPECT_EQ(Run(RunListCommand, {"--to-me"}), kExitUserError);
+  EXPECT_EQ(Run("list", {"--to-me"}), kExitUserError);
   EXPECT_EQ(err, "orblink list: --to-me needs MYCALL (line 11 of ORBLINK.CNF)\n");
 
-  EXPECT_EQ(Run(RunListCommand, {"--bogus"}), kExitBadCommandLine);
-  EXPECT_EQ(err, "orblink list: unknown option --bogus\nTry 'orblink list --help'.\n");
+  EXPECT_EQ(Run("list", {"--bogus"}), kExitBadCommandLine);
+  EXPECT_EQ(err, "orblink list: unknown option --bogus (see orblink list --help)\n");
 
-  ASSERT_EQ(Run(RunListCommand, {"--help"}), kExitSuccess);
-  EXPECT_EQ(out, kListUsage);
+  ASSERT_EQ(Run("list", {"--help"}), kExitSuccess);
+  EXPECT_EQ(out.rfind(kListUsage, 0), 0u) << out;
 
   ASSERT_TRUE(files->Erase("ORBLINK.CNF") == kFileOk);
-  EXPECT_EQ(Run(RunListCommand, {}), kExitUserError);
+  EXPECT_EQ(Run("list", {}), kExitUserError);
   EXPECT_EQ(err, "orblink list: ORBLINK.CNF not found: run it in the station folder\n");
 }
 

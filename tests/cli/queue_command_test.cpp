@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/command_line.h"
 #include "cli_fixture.h"
 
 namespace {
@@ -38,7 +37,6 @@ TEST(QueueOptions, CommandLines) {
       {{"1A2", "1b0"}, ""},
       {{"--mine"}, ""},
       {{"--mine", "--satellite", "uo-22"}, ""},
-      {{"--help"}, ""},
       {{}, "no file number given"},
       {{"--mine", "1A2"}, "--mine takes no file numbers"},
       {{"1A2", "--satellite=UO-22"}, "--satellite goes with --mine"},
@@ -69,7 +67,7 @@ TEST_F(QueueCommandTest, MakesEmptyPartialFilesAndLeavesWhatIsThere) {
   WriteStationFile("1A0.DL", "whole file");
   WriteStationFile("01A2.PDL", "partial");
   WriteStationFile("1B0.PDL", "");
-  EXPECT_EQ(Run(RunQueueCommand, {"1a2b", "0x1A2", "1B0", "1A0", "1A2B", "2C"}), kExitUserError);
+  EXPECT_EQ(Run("queue", {"1a2b", "0x1A2", "1B0", "1A0", "1A2B", "2C"}), kExitUserError);
   EXPECT_EQ(out,
             "Queued 1A2B as 1A2B.PDL\n"
             "1A2 is already partly downloaded (7 bytes)\n"
@@ -86,10 +84,10 @@ TEST_F(QueueCommandTest, MakesEmptyPartialFilesAndLeavesWhatIsThere) {
 }
 
 TEST_F(QueueCommandTest, AMalformedNumberQueuesNothing) {
-  EXPECT_EQ(Run(RunQueueCommand, {"1A2", "1A2.DL"}), kExitBadCommandLine);
+  EXPECT_EQ(Run("queue", {"1A2", "1A2.DL"}), kExitBadCommandLine);
   EXPECT_EQ(err,
             "orblink queue: \"1A2.DL\" is not a file number (hexadecimal, as the listing shows "
-            "it)\nTry 'orblink queue --help'.\n");
+            "it) (see orblink queue --help)\n");
   EXPECT_FALSE(StationFileExists("1A2.PDL"));
 }
 
@@ -100,9 +98,9 @@ TEST_F(QueueCommandTest, MineQueuesWhatIsAddressedHereAndNotYetHere) {
                   Entry(0x1A4, "W1AW", "someone else's", 7), Entry(0x1A5, "n0call", "new too", 8)});
   WriteStationFile("1A0.DL", "x");
   WriteStationFile("1A3.PDL", "y");
-  ASSERT_EQ(Run(RunQueueCommand, {"--mine"}), kExitSuccess) << err;
+  ASSERT_EQ(Run("queue", {"--mine"}), kExitSuccess) << err;
   EXPECT_EQ(out, "Queued 1A1 as 1A1.PDL\nQueued 1A5 as 1A5.PDL\n");
-  ASSERT_EQ(Run(RunQueueCommand, {"--mine"}), kExitSuccess) << err;
+  ASSERT_EQ(Run("queue", {"--mine"}), kExitSuccess) << err;
   EXPECT_EQ(out,
             "Nothing to queue: every file addressed to N0CALL in the directory is here or "
             "queued\n");
@@ -112,15 +110,15 @@ TEST_F(QueueCommandTest, MineQueuesWhatIsAddressedHereAndNotYetHere) {
 }
 
 TEST_F(QueueCommandTest, UserErrors) {
-  EXPECT_EQ(Run(RunQueueCommand, {"--mine", "--satellite", "UO-22"}), kExitUserError);
+  EXPECT_EQ(Run("queue", {"--mine", "--satellite", "UO-22"}), kExitUserError);
   EXPECT_EQ(err,
             "orblink queue: UO.DIR not found: no directory of this satellite yet (F1 in the "
             "station)\n");
   WriteConfiguration("");
-  EXPECT_EQ(Run(RunQueueCommand, {"--mine"}), kExitUserError);
+  EXPECT_EQ(Run("queue", {"--mine"}), kExitUserError);
   EXPECT_EQ(err, "orblink queue: --mine needs MYCALL (line 11 of ORBLINK.CNF)\n");
   ASSERT_TRUE(files->Erase("ORBLINK.CNF") == kFileOk);
-  EXPECT_EQ(Run(RunQueueCommand, {"1A2"}), kExitUserError);
+  EXPECT_EQ(Run("queue", {"1A2"}), kExitUserError);
   EXPECT_EQ(err, "orblink queue: ORBLINK.CNF not found: run it in the station folder\n");
   EXPECT_FALSE(StationFileExists("1A2.PDL"));
 }

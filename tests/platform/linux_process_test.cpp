@@ -52,16 +52,18 @@ TEST(LinuxProcess, ExitGivesTheCodeAndWritesTheExitNotice) {
   EXPECT_EQ(written, "/dev/ttyS0: No such file or directory\n");
 }
 
-// SIGINT and SIGPIPE leave the program running; SIGTERM only sets the flag and wakes the
-// main thread.
+// SIGINT and SIGPIPE leave the program running; SIGTERM and SIGHUP are only counted and wake
+// the main thread.
 TEST(LinuxProcess, SignalsAreTurnedIntoATerminationRequest) {
   auto process = MakeLinuxProcess();
   auto clock = MakeRealClock();
   raise(SIGINT);
   raise(SIGPIPE);
-  EXPECT_FALSE(process->TerminationRequested());
+  EXPECT_EQ(process->TerminationSignals(), 0);
   raise(SIGTERM);
-  EXPECT_TRUE(process->TerminationRequested());
+  EXPECT_EQ(process->TerminationSignals(), 1);
+  raise(SIGHUP);
+  EXPECT_EQ(process->TerminationSignals(), 2);
   auto start = std::chrono::steady_clock::now();
   clock->IdleWait(60000);  // the signal's wake ends it at once
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/linux/device_reader.h"
 #include "platform/linux/linux_platform.h"
 #include "receiver.h"
 #include "rfc2217_test_server.h"
@@ -122,8 +123,8 @@ TEST_F(Rfc2217DeviceTest, DataWithIacBytesGoesBothWaysUnchanged) {
 }
 
 TEST_F(Rfc2217DeviceTest, ModemStateComesFromTheServersNotifications) {
-  EXPECT_EQ(device->ModemStatus(), kMsrCts);  // until told: clear to send, no carrier
-  server.SendModemState(0x90 | 0x08);         // DCD and CTS, DCD changed
+  EXPECT_EQ(device->ModemStatus(), kMsrCts | kMsrDsr);  // as the server reported at the start
+  server.SendModemState(0x90 | 0x08);                   // DCD and CTS, DCD changed
   EXPECT_TRUE(WaitForModemStatus(*device, kMsrDcd | kMsrCts));
   server.SendModemState(0x80);
   EXPECT_TRUE(WaitForModemStatus(*device, kMsrDcd));
@@ -148,8 +149,9 @@ TEST_F(Rfc2217DeviceTest, NotificationsAndDataKeepTheirOrder) {
   EXPECT_EQ(gReceiver.Bytes(),
             "abc\xFF"
             "d");
-  const char cts = static_cast<char>(kMsrCts), both = static_cast<char>(kMsrDcd | kMsrCts);
-  EXPECT_EQ(gReceiver.Probed(), std::string({cts, cts, both, both, both}));
+  const char start = static_cast<char>(kMsrCts | kMsrDsr);  // reported at the start
+  const char both = static_cast<char>(kMsrDcd | kMsrCts);
+  EXPECT_EQ(gReceiver.Probed(), std::string({start, start, both, both, both}));
   std::lock_guard<std::mutex> lock(gReceiver.mutex);
   gReceiver.probe = nullptr;
 }
@@ -227,6 +229,126 @@ TEST(Rfc2217Driver, ModemLineChangesKeepTheirPlaceInTheStream) {
                                      bytes, carrier));
   EXPECT_EQ(bytes, text + login + notice);
   EXPECT_EQ(carrier, CarrierPattern({{false, text}, {true, login}, {false, notice}}));
+}
+
+}  // namespace
+
+namespace {
+
+using Kind = Rfc2217TestServer::Kind;
+
+// Every notice the device gives within a few seconds.
+std::vector<std::string> NoticesWithin(SerialDevice& device, int ms) {
+  std::vector<std::string> notices;
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < until) {
+    std::string notice = device.TakeNotice();
+    if (!notice.empty()) notices.push_back(notice);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return notices;
+}
+
+// Opening completes once the server has reported the modem lines, so the first carrier read is
+// the TNC's; what the server sent before the report reaches the handlers first, in order.
+TEST(Rfc2217Open, TheFirstModemStatusIsTheServersReport) {
+  Rfc2217TestServer server(Kind::kRfc2217, "\rcmd:");
+  server.SetReportedModemState(0xB0);  // carrier, DSR, CTS: a TNC connected before the start
+  gReceiver.Reset();
+  auto device = MakeRfc2217Device("127.0.0.1", server.Port());
+  std::string reason;
+  ASSERT_TRUE(device->Open(reason)) << reason;
+  EXPECT_EQ(device->ModemStatus(), kMsrDcd | kMsrDsr | kMsrCts);
+  device->StartReceiving(kTestHandlers);
+  ASSERT_TRUE(gReceiver.WaitForBytes(5));
+  EXPECT_EQ(gReceiver.Bytes(), "\rcmd:");
+  EXPECT_EQ(NoticesWithin(*device, 100), std::vector<std::string>{});
+  device->Close();
+
+  // The program's start-up reads the carrier right after opening the port.
+  auto again = MakeRfc2217Device("127.0.0.1", server.Port());
+  RealDriver driver(*again);
+  EXPECT_TRUE(CarrierDetect(true));
+}
+
+// The servers that do not serve a port as RFC 2217 does: each is named once; after a refusal
+// of serial port control no serial port command is sent; data still passes.
+TEST(Rfc2217Open, ServersThatServeNoPortAreNamedOnce) {
+  const struct {
+    Kind kind;
+    bool reports;
+    const char* notice;
+  } cases[] = {
+      {Kind::kPlainTelnet, true, "refuses serial port control"},
+      {Kind::kRawTcp, true, "is a raw TCP port, not RFC 2217"},
+      {Kind::kRfc2217, false, "does not report the modem lines"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.notice);
+    Rfc2217TestServer server(c.kind);
+    server.SetReportedModemState(0x30, c.reports);
+    gReceiver.Reset();
+    auto device = MakeRfc2217Device("127.0.0.1", server.Port());
+    std::string reason;
+    ASSERT_TRUE(device->Open(reason)) << reason;  // after a few seconds at most
+    device->StartReceiving(kTestHandlers);
+    EXPECT_EQ(device->ModemStatus() & kMsrDcd, 0) << "no carrier without a report";
+    const size_t commandsAtOpen = server.Commands().size();
+    device->SetLine(12, 0x03);
+    device->SetModemControl(kMcrDtr | kMcrRts | kMcrOut2);
+    device->SetBreak(true);
+    device->SetBreak(false);
+    device->Transmit('x');
+    ASSERT_TRUE(server.WaitUntil([&] { return server.Data().find('x') != std::string::npos; }));
+    server.SendData("ok");
+    ASSERT_TRUE(gReceiver.WaitForBytes(2));
+    EXPECT_EQ(gReceiver.Bytes(), "ok");
+    std::vector<std::string> notices = NoticesWithin(*device, 200);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find(c.notice), std::string::npos) << notices[0];
+    if (c.kind == Kind::kPlainTelnet) {
+      EXPECT_EQ(server.Commands().size(), commandsAtOpen) << "serial port commands after DONT";
+    }
+  }
+}
+
+// A server that answers DONT COM-PORT half a million times costs one notice and no answers.
+TEST(Rfc2217Open, ARefusalRepeatedEndlesslyIsOneNotice) {
+  Rfc2217TestServer server(Kind::kPlainTelnet);
+  auto device = MakeRfc2217Device("127.0.0.1", server.Port());
+  std::string reason;
+  ASSERT_TRUE(device->Open(reason)) << reason;
+  gReceiver.Reset();
+  device->StartReceiving(kTestHandlers);
+  const std::string dont("\xFF\xFE\x2C", 3);
+  std::string flood;
+  for (int i = 0; i < 10000; ++i) flood += dont;
+  for (int i = 0; i < 50; ++i) server.SendRaw(flood);
+  server.SendData("end");
+  ASSERT_TRUE(gReceiver.WaitForBytes(3));
+  std::vector<std::string> notices = NoticesWithin(*device, 100);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find("refuses serial port control"), std::string::npos);
+  const auto negotiations = server.Negotiations();
+  EXPECT_EQ(std::count(negotiations.begin(), negotiations.end(), Negotiation{252, 44}), 1)
+      << "one WONT COM-PORT";
+}
+
+TEST(NoticeQueue, FoldsRepeatsAndKeepsTheNewestWhenFull) {
+  NoticeQueue queue;
+  for (int i = 0; i < 500000; ++i) queue.Add("refused");
+  queue.Add("lost");
+  queue.Add("is back");
+  queue.Add("lost");
+  EXPECT_EQ(queue.Take(), "refused (500000 times)");
+  EXPECT_EQ(queue.Take(), "lost");
+  EXPECT_EQ(queue.Take(), "is back");
+  EXPECT_EQ(queue.Take(), "lost");
+  EXPECT_EQ(queue.Take(), "");
+
+  for (size_t i = 0; i < NoticeQueue::kMaxNotices + 5; ++i) queue.Add("n" + std::to_string(i));
+  EXPECT_EQ(queue.Take(), "5 older device notices were dropped");
+  EXPECT_EQ(queue.Take(), "n5");
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ std::string Bytes(std::initializer_list<int> values) {
 }
 }  // namespace
 
-Rfc2217TestServer::Rfc2217TestServer() {
+Rfc2217TestServer::Rfc2217TestServer(Kind kind, std::string greeting)
+    : kind_(kind), greeting_(std::move(greeting)) {
   listener_ = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -61,6 +62,7 @@ void Rfc2217TestServer::Run() {
       client_ = accepted;
       state_ = kData;
       ++connections_;
+      SendLocked(greeting_);
       continue;
     }
     uint8_t buffer[512];
@@ -77,6 +79,10 @@ void Rfc2217TestServer::Run() {
 
 // Called with the mutex held.
 void Rfc2217TestServer::Receive(uint8_t byte) {
+  if (kind_ == Kind::kRawTcp) {
+    data_ += static_cast<char>(byte);
+    return;
+  }
   switch (state_) {
     case kData:
       if (byte == IAC) {
@@ -102,8 +108,9 @@ void Rfc2217TestServer::Receive(uint8_t byte) {
     case kOption: {
       negotiations_.push_back({verb_, byte});
       state_ = kData;
-      // A serial port server: takes COM-PORT, BINARY and SUPPRESS-GO-AHEAD, refuses the rest.
-      bool known = byte == COM_PORT || byte == 0 || byte == 3;
+      // A serial port server: takes COM-PORT, BINARY and SUPPRESS-GO-AHEAD, refuses the rest;
+      // a plain Telnet server does not know COM-PORT.
+      bool known = (byte == COM_PORT && kind_ == Kind::kRfc2217) || byte == 0 || byte == 3;
       if (verb_ == WILL) SendLocked(Bytes({IAC, known ? DO : DONT, byte}));
       if (verb_ == DO) SendLocked(Bytes({IAC, known && byte != COM_PORT ? WILL : WONT, byte}));
       return;
@@ -126,12 +133,18 @@ void Rfc2217TestServer::Receive(uint8_t byte) {
         uint8_t command = static_cast<uint8_t>(sub_[1]);
         std::string value = sub_.substr(2);
         commands_.push_back({command, value});
+        if (kind_ != Kind::kRfc2217) return;  // a plain Telnet server ignores them
         std::string answer = Bytes({IAC, SB, COM_PORT, command + 100});
         for (char c : value) {
           answer += c;
           if (static_cast<uint8_t>(c) == IAC) answer += c;
         }
         SendLocked(answer + Bytes({IAC, SE}));
+        if (command == 11 && reports_) {
+          std::string report = Bytes({IAC, SB, COM_PORT, 107, reportedState_});
+          if (reportedState_ == IAC) report += static_cast<char>(IAC);
+          SendLocked(report + Bytes({IAC, SE}));
+        }
       }
       return;
   }
@@ -154,6 +167,12 @@ void Rfc2217TestServer::SendModemState(uint8_t state) {
   std::string framed = Bytes({IAC, SB, COM_PORT, 107, state});
   if (state == IAC) framed += static_cast<char>(IAC);
   SendRaw(framed + Bytes({IAC, SE}));
+}
+
+void Rfc2217TestServer::SetReportedModemState(uint8_t state, bool reports) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  reportedState_ = state;
+  reports_ = reports;
 }
 
 void Rfc2217TestServer::SendRaw(const std::string& bytes) {

@@ -1,6 +1,9 @@
 // A minimal RFC 2217 server on 127.0.0.1 for the network device's tests: it answers the
 // client's option negotiation as a serial port server would, confirms each COM-PORT command,
+// reports its modem state when the client sets the modem-state mask (as ser2net does),
 // records everything it receives, and sends data and modem-state notifications on request.
+// It can also play a plain Telnet server, which refuses COM-PORT, and a raw TCP port, which
+// speaks no Telnet at all.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +15,9 @@
 
 class Rfc2217TestServer {
  public:
-  Rfc2217TestServer();
+  enum class Kind { kRfc2217, kPlainTelnet, kRawTcp };
+  // `greeting` goes to each client as soon as it connects, as data (a TNC's prompt).
+  explicit Rfc2217TestServer(Kind kind = Kind::kRfc2217, std::string greeting = "");
   ~Rfc2217TestServer();
 
   int Port() const { return port_; }
@@ -38,6 +43,9 @@ class Rfc2217TestServer {
   // Sends serial data to the client, IAC doubled.
   void SendData(const std::string& bytes);
   void SendModemState(uint8_t state);
+  // The state reported when the client sets its mask (from then on); DSR and CTS at first.
+  // Without a report the client waits for one.
+  void SetReportedModemState(uint8_t state, bool reports = true);
   void SendRaw(const std::string& bytes);
   // Closes the client's connection; the next one is accepted.
   void Drop();
@@ -50,6 +58,10 @@ class Rfc2217TestServer {
   void Receive(uint8_t byte);
   void SendLocked(const std::string& bytes);
 
+  const Kind kind_;
+  const std::string greeting_;
+  uint8_t reportedState_ = 0x30;
+  bool reports_ = true;
   int listener_ = -1;
   int port_ = 0;
   int client_ = -1;

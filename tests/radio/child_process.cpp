@@ -12,7 +12,9 @@
 #include <set>
 #include <thread>
 
-ChildProcess::~ChildProcess() { Stop(); }
+ChildProcess::~ChildProcess() {
+  Stop();
+}
 
 bool ChildProcess::Start(const std::vector<std::string>& arguments, const std::string& folder,
                          const std::string& log, bool withInput) {
@@ -29,7 +31,8 @@ bool ChildProcess::Start(const std::vector<std::string>& arguments, const std::s
     ::dup2(out, STDERR_FILENO);
     ::dup2(withInput ? pipeEnds[0] : ::open("/dev/null", O_RDONLY), STDIN_FILENO);
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     ::execvp(argv[0], argv.data());
     ::_exit(127);

@@ -7,8 +7,8 @@ namespace {
 std::string Text(uint32_t bytes, char first) {
   std::string text;
   for (uint32_t line = 0; text.size() < bytes; ++line) {
-    text += std::string(1, static_cast<char>(first + line % 26)) + " line " +
-            std::to_string(line) + " of a file that came down through Dire Wolf\r\n";
+    text += std::string(1, static_cast<char>(first + line % 26)) + " line " + std::to_string(line) +
+            " of a file that came down through Dire Wolf\r\n";
   }
   text.resize(bytes);
   return text;

@@ -6,7 +6,6 @@
 // that goes silent in the middle of a download and the resume on the next pass: every file
 // arrives identical. Skipped where Dire Wolf is not installed.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <chrono>
@@ -29,6 +28,16 @@ namespace fs = std::filesystem;
 
 constexpr int kSampleRate = 48000;
 constexpr seconds kPassLimit{120};
+
+// The time since the test began, for the log of its steps.
+double Elapsed() {
+  static const auto start = std::chrono::steady_clock::now();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Step(const char* what) {
+  std::printf("[ radio    ] %6.1f s  %s\n", Elapsed(), what);
+}
 
 bool DireWolfInstalled() {
   return std::system("command -v direwolf > /dev/null 2>&1") == 0;
@@ -60,20 +69,28 @@ struct DireWolf {
     audioPort = FreePort();
     fs::create_directories(folder);
     if (::mkfifo((folder + "/transmit.fifo").c_str(), 0600) != 0) return false;
-    std::ofstream(folder + "/.asoundrc")
-        << "pcm.radio { type file; slave.pcm \"null\"; file \"" << folder
-        << "/transmit.fifo\"; format \"raw\" }\n";
+    std::ofstream(folder + "/.asoundrc") << "pcm.radio { type file; slave.pcm \"null\"; file \""
+                                         << folder << "/transmit.fifo\"; format \"raw\" }\n";
     // FRACK and RETRY short, so that a silent channel ends a link in some seconds.
     std::ofstream(folder + "/direwolf.conf")
         << "ADEVICE UDP:" << audioPort << " radio\nARATE " << kSampleRate
-        << "\nACHANNELS 1\nCHANNEL 0\nMYCALL " << call << "\nMODEM " << RadioBits()
-        << "\nAGWPORT " << agwPort << "\nKISSPORT " << kissPort
-        << "\nTXDELAY 10\nMAXFRAME 7\nFRACK 2\nRETRY 4\n";
+        << "\nACHANNELS 1\nCHANNEL 0\nMYCALL " << call << "\nMODEM " << RadioBits() << "\nAGWPORT "
+        << agwPort << "\nKISSPORT " << kissPort << "\nTXDELAY 10\nMAXFRAME 7\nFRACK 2\nRETRY 4\n";
     return agwPort != 0 && kissPort != 0 && audioPort != 0;
   }
   [[nodiscard]] bool Start() {
     return process.Start({"direwolf", "-c", "direwolf.conf", "-t", "0"}, folder,
                          folder + "/direwolf.log");
+  }
+  // Links this instance has seen end, by either side or by giving up.
+  size_t LinksEnded() const {
+    const std::string log = ReadWholeFile(folder + "/direwolf.log");
+    size_t count = 0;
+    for (size_t at = log.find("Disconnected from"); at != std::string::npos;
+         at = log.find("Disconnected from", at + 1)) {
+      ++count;
+    }
+    return count;
   }
   bool Ready() const {
     return ReadWholeFile(folder + "/direwolf.log").find("Ready to accept AGW client") !=
@@ -109,7 +126,7 @@ class RadioTest : public TerminalTest {
   void TearDown() override {
     if (HasFailure()) {
       for (const std::string& log : {ground.folder + "/direwolf.log", sky.folder + "/direwolf.log",
-                                    root + "/radio/satellite.log"}) {
+                                     root + "/radio/satellite.log"}) {
         const std::string text = ReadWholeFile(log);
         std::printf("---- %s (end)\n%s\n", log.c_str(),
                     text.substr(text.size() > 3000 ? text.size() - 3000 : 0).c_str());
@@ -131,9 +148,10 @@ class RadioTest : public TerminalTest {
 
   // F2 with a file number; waits until <number>.DL is there. The bytes per second of the
   // download are measured from the first data in the partial file to the last.
-  ::testing::AssertionResult Download(const std::string& number, double* bytesPerSecond) {
+  ::testing::AssertionResult Download(const std::string& number, bool typeNumber,
+                                      double* bytesPerSecond) {
     if (!pane().SendKeys({"F2"})) return ::testing::AssertionFailure() << "F2";
-    if (!number.empty()) {
+    if (typeNumber) {
       ::testing::AssertionResult prompt = WaitForText("Enter file number: 0x");
       if (!prompt) return prompt;
       pane().Type(number);
@@ -199,6 +217,7 @@ TEST_F(RadioTest, DirectoryDownloadUploadAndAResumeAfterTheChannelWentSilent) {
   ASSERT_TRUE(PassSplashScreen());
   ASSERT_TRUE(WaitForField("STANDBY  ", seconds(30)));
 
+  Step("the directory");
   // The directory.
   ASSERT_TRUE(pane().SendKeys({"F1"}));
   ASSERT_TRUE(WaitForText("[A]ll, [B]ulletin, [P]ersonal, [S]earch (CR to ALL):"));
@@ -208,15 +227,17 @@ TEST_F(RadioTest, DirectoryDownloadUploadAndAResumeAfterTheChannelWentSilent) {
   ASSERT_TRUE(WaitForField("STANDBY  "));
   EXPECT_EQ(ReadStationFile("PACSAT.DIR").size(), config.files.size() * 74);
 
+  Step("a download of about 20 KB");
   // A download of about 20 KB.
   double bytesPerSecond = 0;
   const std::string largeNumber = HexNumber(large.number);
-  ASSERT_TRUE(Download(largeNumber, &bytesPerSecond));
+  ASSERT_TRUE(Download(largeNumber, true, &bytesPerSecond));
   EXPECT_EQ(ReadStationFile(largeNumber + ".DL"), FileContents(large));
   std::printf("[ radio    ] %d bit/s: %zu bytes of download data at %.0f bytes/s\n", RadioBits(),
               FileContents(large).size(), bytesPerSecond);
   ASSERT_TRUE(WaitForField("STANDBY  "));
 
+  Step("the upload");
   // The upload; it is kept under the number the server gave it.
   ASSERT_TRUE(pane().SendKeys({"F3"}));
   ASSERT_TRUE(WaitForText("Upload successful.", kPassLimit));
@@ -227,12 +248,14 @@ TEST_F(RadioTest, DirectoryDownloadUploadAndAResumeAfterTheChannelWentSilent) {
   }
   ASSERT_FALSE(uploaded.empty()) << ::testing::PrintToString(StationFiles());
   EXPECT_EQ(ReadStationFile(uploaded), outgoing);
+  Step("the upload down again");
   // Down again: the server's copy has the same body behind its header.
   const std::string uploadedNumber = uploaded.substr(0, uploaded.size() - 3);
-  ASSERT_TRUE(Download(uploadedNumber, nullptr));
+  ASSERT_TRUE(Download(uploadedNumber, true, nullptr));
   EXPECT_TRUE(ReadStationFile(uploadedNumber + ".DL").ends_with(upload.body));
   ASSERT_TRUE(WaitForField("STANDBY  "));
 
+  Step("a download, the channel muted in its middle");
   // The channel goes silent in the middle of a download (the satellite below the horizon);
   // ESC ends the pass once the link is given up, and the next pass resumes.
   const std::string resumedNumber = HexNumber(resumed.number);
@@ -242,21 +265,30 @@ TEST_F(RadioTest, DirectoryDownloadUploadAndAResumeAfterTheChannelWentSilent) {
   ASSERT_TRUE(pane().Type(resumedNumber));
   ASSERT_TRUE(pane().SendKeys({"Enter"}));
   ASSERT_TRUE(WaitUntil(
-      "a third of the file", [&] { return ReadStationFile(resumedNumber + ".PDL").size() > whole.size() / 3; },
+      "a third of the file",
+      [&] { return ReadStationFile(resumedNumber + ".PDL").size() > whole.size() / 3; },
       [&] { return pane().Capture().Dump(); }, kPassLimit));
+  const size_t groundEnded = ground.LinksEnded();
+  const size_t skyEnded = sky.LinksEnded();
   channel.Input("mute\n");
   std::this_thread::sleep_for(seconds(3));
   ASSERT_TRUE(pane().SendKeys({"Escape"}));
-  ASSERT_TRUE(WaitForField("STANDBY  ", kPassLimit));
+  // Both ends give the link up on the silent channel before the next pass.
+  ASSERT_TRUE(WaitUntil(
+      "both Dire Wolf instances to give the link up",
+      [&] { return ground.LinksEnded() > groundEnded && sky.LinksEnded() > skyEnded; },
+      [&] { return pane().Capture().Dump(); }, kPassLimit));
+  Step("the pass ended; the channel open again; the resume");
   channel.Input("unmute\n");
   const std::string partial = ReadStationFile(resumedNumber + ".PDL");
   ASSERT_LT(partial.size(), whole.size());
   EXPECT_EQ(partial, whole.substr(0, partial.size())) << "the partial file is a prefix";
   ASSERT_FALSE(StationFileExists(resumedNumber + ".DL"));
-  ASSERT_TRUE(Download("", nullptr));
+  ASSERT_TRUE(Download(resumedNumber, false, nullptr));  // F2 resumes the partial file
   EXPECT_EQ(ReadStationFile(resumedNumber + ".DL"), whole);
   ASSERT_TRUE(WaitForField("STANDBY  "));
 
+  Step("the exit");
   ASSERT_TRUE(pane().SendKeys({"M-x"}));
   int status = -1;
   bool restored = false;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/video.h"
+#include "screen/keys.h"
+#include "serial/send_hold.h"
 #include "shell/lifecycle.h"
 #include "shell/settings.h"
 #include "support/platform_fixture.h"
@@ -251,25 +254,114 @@ TEST_F(SerialPortTest, CarrierDetectSense) {
   EXPECT_TRUE(CarrierDetect(false));
 }
 
-TEST_F(SerialPortTest, SendWaitsAreBounded) {
-  Open('H');
-  serial.SetModemStatus(0);  // no CTS: the TNC is switched off
-  uint64_t start = clock.NowMs();
-  WriteByte('x');
-  EXPECT_EQ(serial.Transmitted(), "x");
-  EXPECT_EQ(clock.NowMs() - start, kSendWaitLimitMs);
+// A held byte goes out only when the TNC releases the line, however long that takes; a hold
+// of some seconds is shown once in the terminal area.
+TEST_F(SerialPortTest, HeldBytesWaitForTheRelease) {
+  const struct {
+    char flow;
+    uint32_t holdMs;
+  } cases[] = {{'H', 40}, {'H', 10000}, {'S', 40}, {'S', 10000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.flow) + " " + std::to_string(c.holdMs));
+    ResetProgramState();
+    ResetVideoMemory();
+    serial.SetModemStatus(kMsrCts);
+    Open(c.flow);
+    serial.log.clear();
+    const uint64_t release = clock.NowMs() + c.holdMs;
+    if (c.flow == 'H') {
+      serial.SetModemStatus(0);
+      serial.InjectModemStatusAt(release, kMsrCts);
+    } else {
+      ASSERT_TRUE(serial.InjectNow(kXoff));
+      serial.InjectAt(release, "\x11");
+    }
+    WriteByte('d');
+    auto sent = serial.OperationsOf(FakeSerialDevice::Operation::kTransmit);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].value, 'd');
+    EXPECT_GE(sent[0].timeMs, release);
+    EXPECT_LE(sent[0].timeMs, release + 2);
+    const std::string notice = c.flow == 'H' ? "The TNC holds the line (CTS low)"
+                                             : "The TNC holds the line (XOFF received)";
+    const std::string screen = ScreenText();
+    const size_t first = screen.find(notice);
+    EXPECT_EQ(first != std::string::npos, c.holdMs >= kHoldNoticeMs) << screen;
+    if (first != std::string::npos) {
+      EXPECT_EQ(screen.find(notice, first + 1), std::string::npos) << "once";
+    }
+  }
 }
 
-TEST_F(SerialPortTest, XoffFromTheTncHoldsDataUntilXon) {
-  Open('S');
+// ESC gives the held byte up and stays waiting for the operation to see; until the TNC
+// releases the line every byte it holds is dropped at once, none of them sent.
+TEST_F(SerialPortTest, EscapeGivesUpHeldBytesUntilTheRelease) {
+  Open('H');
   serial.log.clear();
-  ASSERT_TRUE(serial.InjectNow(kXoff));
-  uint64_t start = clock.NowMs();
-  serial.InjectAt(start + 40, "\x11");
-  WriteByte('d');
-  EXPECT_EQ(serial.Transmitted(), "d");
-  EXPECT_GE(clock.NowMs() - start, 40u);
-  EXPECT_LT(clock.NowMs() - start, 60u);
+  serial.SetModemStatus(0);
+  const uint64_t start = clock.NowMs();
+  terminal.PressAt(start + 5000, 'q');
+  terminal.PressAt(start + 5000, keys::kEscape);
+  WriteText("Disconn\r");
+  EXPECT_EQ(serial.Transmitted(), "");
+  EXPECT_LE(clock.NowMs(), start + 5000 + 10) << "the rest went at once";
+  EXPECT_TRUE(ScreenShows("Nothing goes to the TNC until it releases the line"));
+  EXPECT_EQ(GetKey(), 'q');
+  EXPECT_EQ(GetKey(), keys::kEscape);
+  serial.SetModemStatus(kMsrCts);
+  WriteText("ok");
+  EXPECT_EQ(serial.Transmitted(), "ok");
+  serial.SetModemStatus(0);
+  serial.InjectModemStatusAt(clock.NowMs() + 30, kMsrCts);
+  WriteByte('!');
+  EXPECT_EQ(serial.Transmitted(), "ok!") << "a new hold is waited for again";
+}
+
+// The session's data is binary: while the carrier is up, 0x11 and 0x13 from the TNC are data
+// and hold nothing; on either side of the carrier the TNC starts out taking bytes.
+TEST_F(SerialPortTest, XonXoffAreDataWhileTheCarrierIsUp) {
+  for (bool connectedOnDcd : {true, false}) {
+    SCOPED_TRACE(connectedOnDcd ? "DCD=L" : "DCD=H");
+    const uint8_t connected = connectedOnDcd ? kMsrCts | kMsrDcd : kMsrCts;
+    const uint8_t idle = connectedOnDcd ? kMsrCts : kMsrCts | kMsrDcd;
+    ResetProgramState();
+    gSettings.connectedOnDcd = connectedOnDcd;
+    serial.SetModemStatus(idle);
+    Open('S');
+    ASSERT_TRUE(serial.InjectNow(kXoff));  // before the link: flow control
+    EXPECT_EQ(CurrentSendHold(), SendHold::kXoffReceived);
+    serial.SetModemStatus(connected);
+    EXPECT_EQ(CurrentSendHold(), SendHold::kNone);
+    const std::string data(
+        "a\x13"
+        "b\x11",
+        4);
+    for (char b : data) ASSERT_TRUE(serial.InjectNow(static_cast<uint8_t>(b)));
+    EXPECT_EQ(CurrentSendHold(), SendHold::kNone);
+    std::string ring;
+    while (ByteAvailable()) ring += static_cast<char>(ReadByte());
+    EXPECT_EQ(ring, data);
+    ASSERT_TRUE(serial.InjectNow(kXoff));  // data, still
+    serial.SetModemStatus(idle);
+    EXPECT_EQ(CurrentSendHold(), SendHold::kNone);
+    ASSERT_TRUE(serial.InjectNow(kXoff));
+    EXPECT_EQ(CurrentSendHold(), SendHold::kXoffReceived);
+    EXPECT_EQ(ReceivedCount(), 1) << "only the XOFF inside the session was stored";
+  }
+}
+
+// A byte of a session held when the link goes is given up: it would reach the TNC's command
+// interpreter.
+TEST_F(SerialPortTest, TheEndOfTheLinkGivesUpAHeldSessionByte) {
+  serial.SetModemStatus(kMsrCts | kMsrDcd);
+  Open('H');
+  serial.log.clear();
+  serial.SetModemStatus(kMsrDcd);  // CTS low
+  const uint64_t lost = clock.NowMs() + 100;
+  serial.InjectModemStatusAt(lost, 0);
+  WriteByte(0x42);
+  EXPECT_EQ(serial.Transmitted(), "");
+  EXPECT_LE(clock.NowMs(), lost + 2);
 }
 
 }  // namespace

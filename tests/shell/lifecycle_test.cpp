@@ -6,8 +6,10 @@
 
 #include "ftl0/session.h"
 #include "platform/doubles/fake_process.h"
+#include "platform/platform.h"
 #include "screen/keys.h"
 #include "screen/windows.h"
+#include "shell/splash.h"
 #include "support/platform_fixture.h"
 
 namespace {
@@ -121,13 +123,88 @@ TEST_F(Lifecycle, AByteIsHandledBeforeAKeyOfTheSamePass) {
   EXPECT_TRUE(byteFirst);
 }
 
-TEST_F(Lifecycle, TerminationSignalEndsTheSafeWay) {
-  WriteStationFile("ORBLINK.CNF", kConfiguration);
+// SIGTERM or SIGHUP once the station is up. The first runs the orderly end: the disconnect
+// ESC sends, the shut-down's converse modes and end section, the exit screen; against a TNC
+// that never answers, its prompt waits make it last some seconds, within the limit. A second
+// signal ends at once, and so does a TNC that keeps the orderly end waiting past its limit by
+// holding the line with CTS.
+enum class SignalledTnc { kAnswers, kSilent, kHoldsCts };
+struct SignalCase {
+  const char* name;
+  SignalledTnc tnc;
+  bool secondSignal;  // when the TNC has been sent "conmode conver"
+  bool orderlyEnd;    // the whole orderly end is sent and the exit screen shown
+};
+
+class TerminationSignal : public Lifecycle, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(TerminationSignal, EndsInOrderOrAtOnceWithinTheLimit) {
+  const SignalCase& c = GetParam();
+  const std::string kOrderly =
+      "\x03"
+      "Disconn\r\x03"
+      "conmode conver\rfull of\rcono of\rmon of\r\x03"
+      "mycall NOCALL\r";
+  std::string configuration = kConfiguration;
+  if (c.tnc == SignalledTnc::kHoldsCts) {
+    configuration.replace(configuration.find("FLOW=N"), 6, "FLOW=H");
+  }
+  WriteStationFile("ORBLINK.CNF",
+                   configuration + "*** TOP_CMD_END\nmycall NOCALL\n*** END_CMD_SETUP\n");
   terminal.PressAt(0, ' ');
-  terminal.DoWhen([] { return ScreenShows("STANDBY"); },
-                  [this] { process.terminationRequested = true; });
+  size_t sentBefore = 0;
+  uint64_t signalledAt = 0, lastSignalAt = 0;
+  terminal.DoWhen([this] { return clock.NowMs() >= 60000; },
+                  [&] {
+                    sentBefore = serial.Transmitted().size();
+                    signalledAt = lastSignalAt = clock.NowMs();
+                    if (c.tnc == SignalledTnc::kSilent) serial.onTransmit = nullptr;
+                    if (c.tnc == SignalledTnc::kHoldsCts) {
+                      serial.SetModemStatus(serial.ModemStatus() & static_cast<uint8_t>(~kMsrCts));
+                    }
+                    process.terminationSignals = 1;
+                  });
+  if (c.secondSignal) {
+    terminal.DoWhen(
+        [this] { return serial.Transmitted().find("conmode conver\r") != std::string::npos; },
+        [&] {
+          lastSignalAt = clock.NowMs();
+          process.terminationSignals = 2;
+        });
+  }
   ASSERT_TRUE(Run());
   EXPECT_EQ(exitCode, 0);
+  std::string sent = serial.Transmitted().substr(sentBefore);
+  uint64_t endedAfterMs = clock.NowMs() - signalledAt;
+  EXPECT_LE(endedAfterMs, kOrderlyEndLimitMs + 10) << "the end is bounded in time";
+  if (c.orderlyEnd) {
+    EXPECT_EQ(sent, kOrderly);
+    EXPECT_TRUE(ScreenShows(UnscrambleText(ScrambledExitText(1)))) << ScreenText();
+    return;
+  }
+  EXPECT_TRUE(kOrderly.starts_with(sent)) << "only the beginning of the orderly end: " << sent;
+  EXPECT_EQ(sent.find("mycall NOCALL"), std::string::npos);
+  EXPECT_FALSE(ScreenShows(UnscrambleText(ScrambledExitText(1))));
+  if (c.secondSignal) {
+    EXPECT_TRUE(
+        sent.starts_with("\x03"
+                         "Disconn\r\x03"
+                         "conmode conver\r"))
+        << "the orderly end was under way";
+    EXPECT_LE(clock.NowMs() - lastSignalAt, 2u) << "at once";
+  } else {
+    EXPECT_GE(endedAfterMs, kOrderlyEndLimitMs) << "not before the limit";
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TerminationSignal,
+    ::testing::Values(SignalCase{"OneSignal", SignalledTnc::kAnswers, false, true},
+                      SignalCase{"SecondSignal", SignalledTnc::kAnswers, true, false},
+                      SignalCase{"SilentTnc", SignalledTnc::kSilent, false, true},
+                      SignalCase{"CtsHeldLow", SignalledTnc::kHoldsCts, false, false}),
+    [](const ::testing::TestParamInfo<SignalCase>& signal) {
+      return std::string(signal.param.name);
+    });
 
 }  // namespace

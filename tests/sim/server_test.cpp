@@ -487,8 +487,7 @@ TEST(SimServer, DemoStoreIsBelievable) {
       gzippedToStation += f.destination == "N0CALL";
     }
     if (f.compression == 2) {
-      EXPECT_EQ(ZipMembers(f.body),
-                (std::vector<std::string>{"README.TXT", "TLMDEC.BAS", "TLMDEC.DAT"}));
+      EXPECT_EQ(ZipMembers(f.body), std::vector<std::string>{"TLMDEC.BAS"});
       ++zips;
     }
   }

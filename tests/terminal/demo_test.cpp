@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <ctime>
 #include <regex>
 #include <set>
 
+#include "sim/demo_config.h"
+#include "sim/pacsat_header.h"
 #include "support/platform_fixture.h"
 #include "support/upload_file.h"
 #include "terminal_fixture.h"
@@ -261,6 +264,62 @@ TEST_F(DemoTest, DirectoryDownloadReviewAndRebuild) {
   EXPECT_LE(rebuilt.size(), directory.size());
 
   ExitTheProgram();
+}
+
+// SIGHUP while the largest file comes down: the download is broken off, the program ends
+// with exit code 0 and the terminal as it was, and the partial file is an exact prefix of the
+// satellite's file (whose header holds times from the moment the simulator started, some
+// second between the program's start and its main screen). The simulated TNC still has
+// seconds of the file to deliver after the disconnect, so whether the orderly end finishes
+// before its limit is not looked at here.
+TEST_F(DemoTest, SighupInMidDownloadKeepsAnExactPrefix) {
+  const int64_t startedAfter = std::time(nullptr);
+  ASSERT_TRUE(ReachMainScreen());
+  const int64_t startedBefore = std::time(nullptr);
+  SimFile largest = DemoSimConfig("N0CALL", "PACSAT-12", startedAfter).files.front();
+  for (const SimFile& file : DemoSimConfig("N0CALL", "PACSAT-12", startedAfter).files) {
+    if (file.body.size() > largest.body.size()) largest = file;
+  }
+  ASSERT_GT(largest.body.size(), 100000u);
+  char number[16];
+  std::snprintf(number, sizeof number, "%X", largest.number);
+
+  ASSERT_TRUE(pane().SendKeys({"F2"}));
+  ASSERT_TRUE(WaitForText("Enter file number: 0x"));
+  ASSERT_TRUE(pane().Type(number));
+  ASSERT_TRUE(pane().SendKeys({"Enter"}));
+  ASSERT_TRUE(WaitForPane(
+      "some thousand bytes received",
+      [](const PaneText& p) {
+        int row = p.FindRow("Received: ");
+        return row > 0 && std::atol(p.At(11, row).c_str()) > 5000;
+      },
+      kPassLimit));
+  int pid = ProgramPid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGHUP), 0);
+  int status = -1;
+  bool restored = false;
+  ASSERT_TRUE(WaitForExit(status, restored));
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(restored);
+  ASSERT_TRUE(WaitForText("EXIT=0"));
+
+  std::string partialName = std::string(number) + ".PDL";
+  ASSERT_TRUE(StationFileExists(partialName)) << ::testing::PrintToString(StationFiles());
+  EXPECT_FALSE(StationFileExists(std::string(number) + ".DL"));
+  std::string partial = ReadStationFile(partialName);
+  EXPECT_GT(partial.size(), 5000u);
+  bool prefix = false;
+  for (int64_t now = startedAfter; now <= startedBefore && !prefix; ++now) {
+    for (const SimFile& file : DemoSimConfig("N0CALL", "PACSAT-12", now).files) {
+      if (file.number != largest.number) continue;
+      std::string whole = FileContents(file);
+      prefix = partial.size() < whole.size() && whole.compare(0, partial.size(), partial) == 0;
+    }
+  }
+  EXPECT_TRUE(prefix) << "the partial file of " << partial.size()
+                      << " bytes is no prefix of the satellite's file";
 }
 
 }  // namespace

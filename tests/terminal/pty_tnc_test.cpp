@@ -135,11 +135,11 @@ TEST_F(PtyTncTest, SmallWindowAsksForMoreAndIsRedrawnWhenResized) {
       [&] { return "before:\n" + before + "\nafter:\n" + after; }));
 }
 
-// SIGINT is ignored; SIGTERM and SIGHUP end the program with exit code 0 and the terminal
-// as it was.
+// SIGINT is ignored; SIGTERM and SIGHUP run the orderly end: the disconnect ESC sends, the
+// shut-down sequence, the exit box, exit code 0 and the terminal as it was.
 class EndingSignalTest : public PtyTncTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(EndingSignalTest, EndsWithZeroAndRestoresTheTerminal) {
+TEST_P(EndingSignalTest, RunsTheShutDownAndRestoresTheTerminal) {
   StartProgram();
   ASSERT_TRUE(PassSplashScreen());
   ASSERT_TRUE(TncReceived(kStartBytes));
@@ -156,7 +156,11 @@ TEST_P(EndingSignalTest, EndsWithZeroAndRestoresTheTerminal) {
   ASSERT_TRUE(WaitForExit(status, restored));
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(restored) << "the terminal settings differ after the program";
-  EXPECT_TRUE(WaitForText("EXIT=0"));
+  EXPECT_TRUE(TncReceived(kStartBytes + kEndBytes));
+  ASSERT_TRUE(WaitForText("EXIT=0"));
+  PaneText last = pane().Capture();
+  EXPECT_TRUE(ShowsBoxAt(last, 10));
+  EXPECT_EQ(last.Row(24), "EXIT=0") << last.Dump();
   EXPECT_EQ(StandardError(), "");
 }
 

@@ -18,7 +18,7 @@ class FakeProcess : public Process {
   bool GetEnv(const std::string& name, std::string& value) override;
   int RunProgram(const std::string& program, const std::vector<std::string>& arguments) override;
   [[noreturn]] void Exit(int code) override;
-  bool TerminationRequested() override { return terminationRequested; }
+  int TerminationSignals() override { return terminationSignals; }
 
   std::map<std::string, std::string> environment;
   struct Run {
@@ -27,5 +27,5 @@ class FakeProcess : public Process {
   };
   std::vector<Run> runs;
   int runResult = 0;
-  bool terminationRequested = false;
+  int terminationSignals = 0;
 };

@@ -4,7 +4,36 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "platform/linux/linux_platform.h"
+
+void NoticeQueue::Add(std::string notice) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!notices_.empty() && notices_.back().text == notice) {
+    ++notices_.back().times;
+    return;
+  }
+  if (notices_.size() == kMaxNotices) {
+    notices_.pop_front();
+    ++dropped_;
+  }
+  notices_.push_back({std::move(notice), 1});
+}
+
+std::string NoticeQueue::Take() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (dropped_ > 0) {
+    std::string text = std::to_string(dropped_) + " older device notices were dropped";
+    dropped_ = 0;
+    return text;
+  }
+  if (notices_.empty()) return "";
+  Notice notice = std::move(notices_.front());
+  notices_.pop_front();
+  if (notice.times > 1) notice.text += " (" + std::to_string(notice.times) + " times)";
+  return notice.text;
+}
 
 StopSignal::StopSignal() {
   int ends[2];

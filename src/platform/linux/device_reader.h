@@ -13,24 +13,25 @@
 #include "platform/serial_device.h"
 
 // Notices for the operator, added by the reader thread and taken by the main line, oldest
-// first, so "lost" and "is back" are never merged.
+// first, so "lost" and "is back" are never merged. A server or device that repeats itself
+// cannot fill memory or the screen: a notice equal to the one before it is counted into it,
+// and beyond kMaxNotices the oldest are dropped and counted.
 class NoticeQueue {
  public:
-  void Add(std::string notice) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    notices_.push_back(std::move(notice));
-  }
-  std::string Take() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (notices_.empty()) return "";
-    std::string notice = std::move(notices_.front());
-    notices_.pop_front();
-    return notice;
-  }
+  static constexpr size_t kMaxNotices = 16;
+  void Add(std::string notice);
+  // The oldest notice ("... (N times)" for a repeated one), or empty. A count of dropped
+  // notices comes first.
+  std::string Take();
 
  private:
+  struct Notice {
+    std::string text;
+    uint64_t times;
+  };
   std::mutex mutex_;
-  std::deque<std::string> notices_;
+  std::deque<Notice> notices_;
+  uint64_t dropped_ = 0;
 };
 
 // A pipe that a reader thread polls beside its device, so Close can end a blocking wait.

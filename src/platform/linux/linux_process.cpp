@@ -1,6 +1,6 @@
 // The process: environment, child programs, the end, and the termination signals. SIGTERM and
-// SIGHUP only set a flag and wake the main thread; the program ends the safe way from its next
-// wait (CheckTermination). SIGINT and SIGPIPE are ignored.
+// SIGHUP are only counted and wake the main thread; the program ends the safe way from its next
+// wait (CheckTermination), at once on the second. SIGINT and SIGPIPE are ignored.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,11 +18,11 @@ extern char** environ;
 
 namespace {
 
-std::atomic<bool> gTerminationRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+std::atomic<int> gTerminationSignals{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void OnTerminationSignal(int) {
-  gTerminationRequested.store(true);
+  gTerminationSignals.fetch_add(1);
   SignalWakePipe();
 }
 
@@ -46,7 +46,7 @@ class LinuxProcess : public Process {
   explicit LinuxProcess(bool stationSignals) {
     if (!stationSignals) return;
     // No request can be older than the handlers: before them, SIGTERM would have ended us.
-    gTerminationRequested.store(false);
+    gTerminationSignals.store(0);
     OpenWakePipe();
     InstallSignals();
   }
@@ -99,7 +99,7 @@ class LinuxProcess : public Process {
     std::exit(code);
   }
 
-  bool TerminationRequested() override { return gTerminationRequested.load(); }
+  int TerminationSignals() override { return gTerminationSignals.load(); }
 };
 
 }  // namespace

@@ -1,22 +1,25 @@
 // A TNC behind an RFC 2217 server: the UART's operations carried by the Telnet COM-PORT option
 // over TCP. The device record holds the socket, the line settings and modem control last asked
 // for (sent again after a reconnect), the modem state from the server's notifications, the
-// Telnet option states, the notices for the operator, and the reader thread that stands for
-// the receive interrupt. `sendMutex_` guards the socket for both threads.
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
+// Telnet option states, whether the server refused serial port control, what arrived while a
+// connection was being opened, the notices for the operator, and the reader thread that
+// stands for the receive interrupt. `sendMutex_` guards the socket and the refusal for both
+// threads.
+//
+// A connection is taken into use only once the server has reported the modem lines (or
+// refused serial port control, or a few seconds passed): the first carrier the program reads
+// is the TNC's, not a guess.
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/linux/device_reader.h"
 #include "platform/linux/linux_platform.h"
@@ -26,6 +29,8 @@
 namespace {
 
 constexpr int kReconnectIntervalMs = 1000;
+// How long a new connection waits for the server's first report of the modem lines.
+constexpr int kFirstReportWaitMs = 3000;
 // Modem state notifications asked for: DCD and CTS, and their change bits.
 constexpr uint8_t kModemStateMask = 0x99;
 // Until the server tells otherwise: no carrier, clear to send.
@@ -47,6 +52,7 @@ class Rfc2217Device : public SerialDevice {
     int fd = ConnectTcp(host_, port_, stop_, reason);
     if (fd < 0) return false;
     Attach(fd);
+    AwaitFirstReport(fd);
     open_ = true;
     if (handlers_.byte != nullptr) StartThread();
     return true;
@@ -68,21 +74,21 @@ class Rfc2217Device : public SerialDevice {
     divisor_ = divisor;
     lineControl_ = lineControl;
     haveLine_ = true;
-    SendLocked(LineCommands());
+    SendComPortLocked(LineCommands());
   }
 
   void SetModemControl(uint8_t modemControl) override {
     std::lock_guard<std::mutex> lock(sendMutex_);
     modemControl_ = modemControl;
     haveModemControl_ = true;
-    SendLocked(ModemControlCommands());
+    SendComPortLocked(ModemControlCommands());
   }
 
   uint8_t ModemStatus() override { return modemState_.load(); }
 
   void SetBreak(bool on) override {
     std::lock_guard<std::mutex> lock(sendMutex_);
-    SendLocked(telnet::ComPortCommand(
+    SendComPortLocked(telnet::ComPortCommand(
         telnet::kSetControl, std::string(1, static_cast<char>(on ? telnet::kControlBreakOn
                                                                  : telnet::kControlBreakOff))));
   }
@@ -117,17 +123,10 @@ class Rfc2217Device : public SerialDevice {
     fd_ = fd;
     parser_.Reset();
     modemState_ = kInitialModemState;
-    for (bool& state : weWill_) state = false;
-    for (bool& state : weDo_) state = false;
-    std::string start;
-    for (uint8_t option : {telnet::kComPort, telnet::kBinary, telnet::kSuppressGoAhead}) {
-      start += telnet::Negotiation(telnet::kWill, option);
-      weWill_[option] = true;
-    }
-    for (uint8_t option : {telnet::kBinary, telnet::kSuppressGoAhead}) {
-      start += telnet::Negotiation(telnet::kDo, option);
-      weDo_[option] = true;
-    }
+    comPortRefused_ = false;
+    telnetSeen_ = false;
+    modemStateReported_ = false;
+    std::string start = options_.Start();
     start += telnet::ComPortCommand(telnet::kSetControl,
                                     std::string(1, static_cast<char>(telnet::kControlNoFlow)));
     start += telnet::ComPortCommand(telnet::kSetModemStateMask,
@@ -173,6 +172,12 @@ class Rfc2217Device : public SerialDevice {
            telnet::ComPortCommand(telnet::kSetControl, std::string(1, static_cast<char>(rts)));
   }
 
+  // A serial port command goes only to a server that has not refused serial port control: to a
+  // plain Telnet server it means nothing, and it might answer every one.
+  void SendComPortLocked(const std::string& bytes) {
+    if (!comPortRefused_) SendLocked(bytes);
+  }
+
   // Sends all of `bytes`; a connection that fails here is left for the reader to find lost.
   void SendLocked(const std::string& bytes) {
     size_t done = 0;
@@ -187,46 +192,15 @@ class Rfc2217Device : public SerialDevice {
   }
 
   // The answer to the server's WILL, WONT, DO or DONT, so that no option loops.
+  // The answer to the server's WILL, WONT, DO or DONT; a DONT COM-PORT is a refusal of serial
+  // port control, said once, and a DO COM-PORT takes it back.
   void Negotiate(uint8_t verb, uint8_t option) {
-    bool localOption = option == telnet::kComPort || option == telnet::kBinary ||
-                       option == telnet::kSuppressGoAhead;
-    bool remoteOption = option == telnet::kBinary || option == telnet::kSuppressGoAhead;
-    std::string reply;
-    switch (verb) {
-      case telnet::kDo:
-        if (!localOption) {
-          reply = telnet::Negotiation(telnet::kWont, option);
-        } else if (!weWill_[option]) {
-          weWill_[option] = true;
-          reply = telnet::Negotiation(telnet::kWill, option);
-        }
-        break;
-      case telnet::kDont:
-        if (weWill_[option]) {
-          weWill_[option] = false;
-          reply = telnet::Negotiation(telnet::kWont, option);
-        }
-        if (option == telnet::kComPort) {
-          AddNotice("RFC 2217 server " + name_ + " refuses serial port control");
-        }
-        break;
-      case telnet::kWill:
-        if (!remoteOption) {
-          reply = telnet::Negotiation(telnet::kDont, option);
-        } else if (!weDo_[option]) {
-          weDo_[option] = true;
-          reply = telnet::Negotiation(telnet::kDo, option);
-        }
-        break;
-      case telnet::kWont:
-        if (weDo_[option]) {
-          weDo_[option] = false;
-          reply = telnet::Negotiation(telnet::kDont, option);
-        }
-        break;
-      default:
-        break;
+    if (option == telnet::kComPort && verb == telnet::kDo) SetComPortRefused(false);
+    if (option == telnet::kComPort && verb == telnet::kDont && SetComPortRefused(true)) {
+      AddNotice("RFC 2217 server " + name_ +
+                " refuses serial port control: no line settings, break or carrier detect");
     }
+    std::string reply = options_.Answer(verb, option);
     if (!reply.empty()) {
       std::lock_guard<std::mutex> lock(sendMutex_);
       SendLocked(reply);
@@ -238,9 +212,102 @@ class Rfc2217Device : public SerialDevice {
     uint8_t command = static_cast<uint8_t>(event.payload[0]);
     if (command == telnet::kServerOffset + telnet::kNotifyModemState) {
       modemState_ = static_cast<uint8_t>(event.payload[1]) & 0xF0;
+      modemStateReported_ = true;
       // The notification arrives in band: it follows exactly the bytes before it.
-      DeliverModemStatus(handlers_, modemState_.load());
+      if (opening_) {
+        early_.push_back({true, modemState_.load()});
+      } else {
+        DeliverModemStatus(handlers_, modemState_.load());
+      }
     }
+  }
+
+  // True when the refusal changed.
+  bool SetComPortRefused(bool refused) {
+    std::lock_guard<std::mutex> lock(sendMutex_);
+    if (comPortRefused_ == refused) return false;
+    comPortRefused_ = refused;
+    return true;
+  }
+
+  bool ComPortRefused() {
+    std::lock_guard<std::mutex> lock(sendMutex_);
+    return comPortRefused_;
+  }
+
+  // Reads the server's answers on a new connection until it has reported the modem lines or
+  // refused serial port control, at most kFirstReportWaitMs; bytes and reports that come
+  // meanwhile are kept, in order, for the receive handlers. A server that says nothing of the
+  // kind is named once in the terminal area.
+  void AwaitFirstReport(int fd) {
+    const auto giveUp =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kFirstReportWaitMs);
+    opening_ = true;
+    uint8_t received[512];
+    while (!modemStateReported_ && !ComPortRefused()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            giveUp - std::chrono::steady_clock::now())
+                            .count();
+      if (left <= 0 || WaitReadable(fd, stop_, static_cast<int>(left)) != WaitResult::kReadable) {
+        break;
+      }
+      ssize_t got = ::recv(fd, received, sizeof received, 0);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;  // the reader finds the connection lost
+      if (!Process(received, static_cast<size_t>(got))) break;
+    }
+    opening_ = false;
+    if (modemStateReported_ || ComPortRefused() || stop_.Raised()) return;
+    if (!telnetSeen_ && !rawNoticed_) {
+      rawNoticed_ = true;
+      AddNotice(name_ + " is a raw TCP port, not RFC 2217: the Telnet bytes reach the TNC");
+    } else if (telnetSeen_ && !silenceNoticed_) {
+      silenceNoticed_ = true;
+      AddNotice("RFC 2217 server " + name_ + " does not report the modem lines: no carrier");
+    }
+  }
+
+  // Hands over what the connection kept while it was being opened.
+  [[nodiscard]] bool DeliverEarly() {
+    std::vector<uint8_t> bytes;
+    for (const EarlyItem& item : early_) {
+      if (!item.isModemStatus) {
+        bytes.push_back(item.value);
+        continue;
+      }
+      if (!DeliverBytes(handlers_, bytes.data(), bytes.size(), stop_)) return false;
+      bytes.clear();
+      DeliverModemStatus(handlers_, item.value);
+    }
+    early_.clear();
+    return DeliverBytes(handlers_, bytes.data(), bytes.size(), stop_);
+  }
+
+  // Splits received bytes into data and Telnet commands, in order. Data goes to the handlers
+  // in order with the commands around it, so a carrier change is seen after the bytes that
+  // came before it; while a connection is being opened it is kept instead. False when the
+  // device is closing.
+  [[nodiscard]] bool Process(const uint8_t* received, size_t count) {
+    uint8_t data[512];
+    size_t dataCount = 0;
+    telnet::Event event;
+    for (size_t i = 0; i < count; ++i) {
+      if (!parser_.Feed(received[i], event)) continue;
+      if (event.kind == telnet::Event::kData) {
+        if (opening_) {
+          early_.push_back({false, event.byte});
+        } else {
+          data[dataCount++] = event.byte;
+        }
+        continue;
+      }
+      telnetSeen_ = true;
+      if (!DeliverBytes(handlers_, data, dataCount, stop_)) return false;
+      dataCount = 0;
+      if (event.kind == telnet::Event::kNegotiation) Negotiate(event.byte, event.option);
+      if (event.kind == telnet::Event::kSubnegotiation) Subnegotiation(event);
+    }
+    return DeliverBytes(handlers_, data, dataCount, stop_);
   }
 
   void StartThread() {
@@ -255,8 +322,8 @@ class Rfc2217Device : public SerialDevice {
   }
 
   void ReadLoop() {
+    if (!DeliverEarly()) return;
     uint8_t received[512];
-    uint8_t data[512];
     for (;;) {
       int fd;
       {
@@ -265,7 +332,7 @@ class Rfc2217Device : public SerialDevice {
       }
       if (fd < 0) {
         if (stop_.WaitMs(kReconnectIntervalMs)) return;
-        TryReconnect();
+        if (!TryReconnect()) return;
         continue;
       }
       WaitResult result = WaitReadable(fd, stop_, -1);
@@ -277,22 +344,7 @@ class Rfc2217Device : public SerialDevice {
         Lose(got < 0 ? std::strerror(errno) : "connection closed");
         continue;
       }
-      // Data goes to the handler in order with the commands around it, so a carrier change
-      // is seen after the bytes that came before it.
-      size_t dataCount = 0;
-      telnet::Event event;
-      for (ssize_t i = 0; i < got; ++i) {
-        if (!parser_.Feed(received[i], event)) continue;
-        if (event.kind == telnet::Event::kData) {
-          data[dataCount++] = event.byte;
-          continue;
-        }
-        if (!DeliverBytes(handlers_, data, dataCount, stop_)) return;
-        dataCount = 0;
-        if (event.kind == telnet::Event::kNegotiation) Negotiate(event.byte, event.option);
-        if (event.kind == telnet::Event::kSubnegotiation) Subnegotiation(event);
-      }
-      if (!DeliverBytes(handlers_, data, dataCount, stop_)) return;
+      if (!Process(received, static_cast<size_t>(got))) return;
     }
   }
 
@@ -307,13 +359,16 @@ class Rfc2217Device : public SerialDevice {
     DeliverModemStatus(handlers_, kInitialModemState);  // no carrier while away
   }
 
-  void TryReconnect() {
+  // False when the device is closing.
+  [[nodiscard]] bool TryReconnect() {
     std::string reason;
     int fd = ConnectTcp(host_, port_, stop_, reason);
-    if (fd < 0) return;
+    if (fd < 0) return true;
     Attach(fd);
+    AwaitFirstReport(fd);
     AddNotice("RFC 2217 server " + name_ + " is back");
     WakeMainThread();
+    return DeliverEarly();
   }
 
   const std::string host_;
@@ -329,9 +384,21 @@ class Rfc2217Device : public SerialDevice {
   uint8_t modemControl_ = 0;
   bool haveModemControl_ = false;
   std::atomic<uint8_t> modemState_{kInitialModemState};
-  bool weWill_[256] = {};
-  bool weDo_[256] = {};
+  bool comPortRefused_ = false;  // under sendMutex_
+  telnet::Options options_;
   telnet::Parser parser_;
+
+  // The thread that reads the connection (Open's, then the reader's) only.
+  bool telnetSeen_ = false;          // the server sent a Telnet command on this connection
+  bool modemStateReported_ = false;  // and reported the modem lines
+  bool opening_ = false;             // what arrives is kept in early_
+  struct EarlyItem {
+    bool isModemStatus;
+    uint8_t value;
+  };
+  std::vector<EarlyItem> early_;
+  bool rawNoticed_ = false;  // each said once for the device
+  bool silenceNoticed_ = false;
 
   NoticeQueue notices_;
 

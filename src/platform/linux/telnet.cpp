@@ -61,6 +61,54 @@ bool Parser::Feed(uint8_t byte, Event& event) {
   return false;
 }
 
+namespace {
+bool LocalOption(uint8_t option) {
+  return option == kComPort || option == kBinary || option == kSuppressGoAhead;
+}
+bool RemoteOption(uint8_t option) {
+  return option == kBinary || option == kSuppressGoAhead;
+}
+}  // namespace
+
+std::string Options::Start() {
+  *this = Options{};
+  std::string start;
+  for (uint8_t option : {kComPort, kBinary, kSuppressGoAhead}) {
+    start += Negotiation(kWill, option);
+    weWill_[option] = true;
+  }
+  for (uint8_t option : {kBinary, kSuppressGoAhead}) {
+    start += Negotiation(kDo, option);
+    weDo_[option] = true;
+  }
+  return start;
+}
+
+std::string Options::Answer(uint8_t verb, uint8_t option) {
+  switch (verb) {
+    case kDo:
+      if (!LocalOption(option)) return Negotiation(kWont, option);
+      if (weWill_[option]) return "";
+      weWill_[option] = true;
+      return Negotiation(kWill, option);
+    case kDont:
+      if (!weWill_[option]) return "";
+      weWill_[option] = false;
+      return Negotiation(kWont, option);
+    case kWill:
+      if (!RemoteOption(option)) return Negotiation(kDont, option);
+      if (weDo_[option]) return "";
+      weDo_[option] = true;
+      return Negotiation(kDo, option);
+    case kWont:
+      if (!weDo_[option]) return "";
+      weDo_[option] = false;
+      return Negotiation(kDont, option);
+    default:
+      return "";
+  }
+}
+
 std::string Negotiation(uint8_t verb, uint8_t option) {
   return std::string{static_cast<char>(kIac), static_cast<char>(verb), static_cast<char>(option)};
 }

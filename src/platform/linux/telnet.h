@@ -59,6 +59,22 @@ class Parser {
   std::string payload_;
 };
 
+// Which options are on at each end, for the client of a serial port server: it offers
+// COM-PORT, BINARY and SUPPRESS-GO-AHEAD itself and takes BINARY and SUPPRESS-GO-AHEAD from the
+// server. Answers each WILL, WONT, DO or DONT so that no option loops: an option already in
+// the asked state gets no answer.
+class Options {
+ public:
+  // The client's opening offers (WILL and DO), the states set accordingly.
+  std::string Start();
+  // The answer to the server's `verb` for `option`, or empty.
+  std::string Answer(uint8_t verb, uint8_t option);
+
+ private:
+  bool weWill_[256] = {};
+  bool weDo_[256] = {};
+};
+
 // A negotiation: IAC verb option.
 std::string Negotiation(uint8_t verb, uint8_t option);
 // A COM-PORT subnegotiation with its value bytes, IAC doubled.

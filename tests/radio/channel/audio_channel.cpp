@@ -41,7 +41,9 @@ struct Station {
 
 volatile sig_atomic_t gStop = 0;
 
-void OnSignal(int) { gStop = 1; }
+void OnSignal(int) {
+  gStop = 1;
+}
 
 uint64_t NowNs() {
   timespec now{};
