@@ -62,6 +62,13 @@ void OpenSatelliteDirectoryFile() {
   }
 }
 
+// Every header the last select named has come whole and is in the directory file: only then
+// may the stamp move to the newest of them, the first listed.
+bool ListWholeAndKept() {
+  return gSession.filesSelected > 0 && !ListedStamp.empty() &&
+         HeadersCompleted >= gSession.filesSelected && !gHeaderDecoder.storeFailureShown;
+}
+
 void CompleteDirectoryList() {
   CloseTransferFiles();
   if (CaptureRequestStamp) {
@@ -73,7 +80,17 @@ void CompleteDirectoryList() {
     WriteRequestStamp();
     return;
   }
+  // A list cut short, or a header the disk could not keep, leaves the stamp where it was, so
+  // that the next request asks for them again; asking again at once would bring the same list.
+  if (!ListWholeAndKept()) {
+    ResetHeaderCounts();
+    WriteLine("Directory incomplete: asked for again next time.");
+    EndSession();
+    WriteRequestStamp();
+    return;
+  }
   ShowEvent(kDirectorySuccessEvent);
+  RequestStamp = ListedStamp;
   ResetHeaderCounts();
   WriteRequestStamp();
   SendSelectCommand();
@@ -138,8 +155,14 @@ void RequestDirectory() {
   SetTncMode(TncMode::kConnect);
 }
 
+void KeepDirectoryStamp() {
+  if (ListWholeAndKept()) RequestStamp = ListedStamp;
+  WriteRequestStamp();
+}
+
 void SendSelectCommand() {
   CaptureRequestStamp = true;
+  ListedStamp.clear();
   ShortString expression;
   if (!BuildSelectionExpression(CurrentSelectionKind(), RequestStamp, PatternText(), expression)) {
     // The dialog refuses such input; nothing else can make one.
@@ -163,6 +186,7 @@ void HandleSelectResponse(const uint8_t* info, int32_t length) {
   gSession.filesSelected = static_cast<uint16_t>(count[0] | count[1] << 8);
   ShowEvent(kSelectingEvent, DecimalText(gSession.filesSelected));
   if (gSession.filesSelected != 0) {
+    DropOpenHeader();
     SendDirectoryCommand();
     OpenSatelliteDirectoryFile();
     return;

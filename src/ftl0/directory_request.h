@@ -19,6 +19,9 @@ void RequestDirectory();
 // The first command after the login response while directoryRequested, and the one after
 // each complete directory.
 void SendSelectCommand();
+// The stamp a directory session ends with, written to the file of its kind: the newest header
+// of the last select's list when that list came whole and is kept, else the stamp as it stood.
+void KeepDirectoryStamp();
 void SendDirectoryCommand();
 // Packet handlers, called by the packet dispatch while directoryRequested with the info bytes
 // of the packet in place.

@@ -4,6 +4,9 @@
 // a session starts or ends: a header cut off by a lost link goes on with the next bytes.
 #include "store/header_decoder.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "console/events.h"
 #include "screen/console.h"
 #include "store/listing.h"
@@ -68,6 +71,7 @@ void StartHeader() {
 void StoreEntry(const DirectoryEntry& entry) {
   if (!gTransferFiles.directoryOpen) return;
   if (AppendDirectoryEntry(entry)) return;
+  ForgetFileNumber(entry.fileNumber);
   // The header is on the screen and in the scroll-back but not in the file: say so once for
   // each opening of the directory file rather than after every header of a full disk.
   if (!gHeaderDecoder.storeFailureShown) {
@@ -180,6 +184,22 @@ bool CheckDuplicate(int32_t fileNumber) {
   }
   seen.numbers.push_back(fileNumber);
   return false;
+}
+
+void DropOpenHeader() {
+  FileHeaderDecoder& decoder = gHeaderDecoder;
+  decoder.inHeader = false;
+  decoder.markSeen = false;
+  decoder.itemByteCount = 0;
+  decoder.itemText.clear();
+}
+
+void ForgetFileNumber(int32_t fileNumber) {
+  SeenFileNumberList& seen = SeenFileNumbers;
+  if (seen.members.erase(fileNumber) == 0) return;
+  // The number was noted last, or nearly so: look from the end.
+  auto found = std::find(seen.numbers.rbegin(), seen.numbers.rend(), fileNumber);
+  if (found != seen.numbers.rend()) seen.numbers.erase(std::next(found).base());
 }
 
 void ClearSeenFileNumbers() {

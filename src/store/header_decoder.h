@@ -43,6 +43,12 @@ struct SeenFileNumberList {
 };
 
 extern SeenFileNumberList SeenFileNumbers;
+// A new list begins with whole headers: a header that a list cut short left open is dropped
+// rather than continued with the first bytes of the new one.
+void DropOpenHeader();
+// Takes back a number CheckDuplicate noted for a header that could not be stored, so that the
+// header is stored when it comes again.
+void ForgetFileNumber(int32_t fileNumber);
 // Duplicates found since program start.
 extern uint32_t DuplicateCount;
 
