@@ -1,4 +1,4 @@
-// Everything printed from the file goes through VisibleLine or VisibleText: the file is
+// Everything printed from the file goes through PrintableText or PrintableBody: the file is
 // outside data, and its texts reach a terminal.
 #include "cli/show.h"
 
@@ -11,8 +11,8 @@
 
 #include "cli/arguments.h"
 #include "cli/body_unpack.h"
+#include "cli/printable_text.h"
 #include "cli/subcommands.h"
-#include "cli/visible_text.h"
 #include "screen/text.h"
 #include "store/file_check.h"
 #include "store/file_header.h"
@@ -22,8 +22,9 @@ const char kShowUsage[] =
     "usage: orblink show [--body OUT] FILE\n"
     "\n"
     "Shows the PACSAT file header of FILE (a .DL, .XDL, partial .PDL or .OUT) item by item,\n"
-    "checks the file's size and both checksums against it, and shows the body: text with\n"
-    "its control characters made visible, unpacked where it is gzip or PKZIP.\n"
+    "checks the file's size and both checksums against it, and shows the body, unpacked\n"
+    "where it is gzip or PKZIP: text as its UTF-8 characters, other bytes and control\n"
+    "characters as the station's screen shows them; binary data as a note.\n"
     "\n"
     "  --body OUT       write the body to the new file OUT, unpacked where it can be\n";
 
@@ -66,7 +67,7 @@ std::string Named(uint32_t value, const std::string& name) {
 std::string Address(std::string_view data) {
   std::string text(data);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
-  return text.empty() ? "none" : VisibleLine(text);
+  return text.empty() ? "none" : PrintableText(text);
 }
 
 std::string ItemValue(const HeaderItem& item) {
@@ -84,7 +85,7 @@ std::string ItemValue(const HeaderItem& item) {
       return Hex(number, 4);
     case ItemKind::kFixedText:
     case ItemKind::kText:
-      return "\"" + VisibleLine(item.data) + "\"";
+      return "\"" + PrintableText(item.data) + "\"";
     case ItemKind::kAx25Address:
       return Address(item.data);
     case ItemKind::kFileType:
@@ -167,7 +168,7 @@ void PrintChecks(std::string_view bytes, const DecodedHeader& decoded, bool part
 
 std::string JoinNames(const std::vector<std::string>& names) {
   std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + VisibleLine(name);
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + PrintableText(name);
   return text;
 }
 
@@ -190,7 +191,7 @@ void PrintBody(std::string_view body, uint8_t kind, const UnpackedBody& unpacked
     out << "  binary data, not shown; --body OUT writes it to a file\n";
     return;
   }
-  std::string text = VisibleText(unpacked.bytes);
+  std::string text = PrintableBody(unpacked.bytes);
   if (text.back() != '\n') text += '\n';
   out << "----\n" << text << "----\n";
 }
