@@ -13,9 +13,9 @@
 #include "cli/arguments.h"
 #include "cli/body_unpack.h"
 #include "cli/message_editor.h"
+#include "cli/station_settings.h"
 #include "cli/subcommands.h"
 #include "shell/dos.h"
-#include "shell/read_settings.h"
 #include "shell/settings.h"
 #include "store/file_header.h"
 #include "store/transfer_files.h"
@@ -139,10 +139,7 @@ bool CheckLengths(const Request& r, std::string& error) {
 
 // MYCALL of ORBLINK.CNF, the sender of the message.
 bool ReadSender(std::string& sender, std::string& error) {
-  if (!ReadSettings()) {
-    error = "ORBLINK.CNF is not in this folder; run compose in the station folder";
-    return false;
-  }
+  if (!ReadStationSettings(error)) return false;
   sender = UpperCase(gSettings.myCallsign);
   TrimBlanks(sender);
   if (sender.empty()) {

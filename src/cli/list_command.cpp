@@ -6,6 +6,7 @@
 #include "cli/held_files.h"
 #include "cli/local_directory.h"
 #include "cli/printable_text.h"
+#include "cli/station_settings.h"
 #include "cli/subcommands.h"
 #include "shell/read_settings.h"
 #include "shell/settings.h"
@@ -181,18 +182,14 @@ int RunList(const std::vector<std::string>& arguments, CommandIo& io) {
   ListOptions options;
   std::string error;
   if (!ParseListOptions(arguments, options, error)) return BadCommandLine(io, kCommand, error);
-  if (!ReadSettings()) {
-    return UserError(io, kCommand,
-                     std::string(kSettingsFileName) + " not found: run it in the station folder");
-  }
+  if (!ReadStationSettings(error)) return UserError(io, kCommand, error);
   if (options.toMe && gSettings.myCallsign.empty()) {
     return UserError(io, kCommand,
                      std::string("--to-me needs MYCALL (line 11 of ") + kSettingsFileName + ")");
   }
-  const ShortString satellite =
-      options.satellite.empty() ? gSettings.satelliteCallsign : options.satellite;
   std::vector<DirectoryEntry> entries;
-  if (!LoadLocalDirectory(DirectoryFileName(satellite), gSettings.sortBySize, entries, error)) {
+  if (!LoadLocalDirectory(DirectoryFileName(options.satellite), gSettings.sortBySize, entries,
+                          error)) {
     return UserError(io, kCommand, error);
   }
   std::erase_if(entries, [&](const DirectoryEntry& entry) {

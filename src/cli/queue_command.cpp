@@ -3,6 +3,7 @@
 #include "cli/arguments.h"
 #include "cli/held_files.h"
 #include "cli/local_directory.h"
+#include "cli/station_settings.h"
 #include "cli/subcommands.h"
 #include "shell/dos.h"
 #include "shell/read_settings.h"
@@ -74,11 +75,9 @@ int QueueMine(const QueueOptions& options, CommandIo& io) {
     return UserError(io, kCommand,
                      std::string("--mine needs MYCALL (line 11 of ") + kSettingsFileName + ")");
   }
-  const ShortString satellite =
-      options.satellite.empty() ? gSettings.satelliteCallsign : options.satellite;
   std::vector<DirectoryEntry> entries;
   std::string error;
-  if (!LoadLocalDirectory(DirectoryFileName(satellite), false, entries, error)) {
+  if (!LoadLocalDirectory(DirectoryFileName(options.satellite), false, entries, error)) {
     return UserError(io, kCommand, error);
   }
   const HeldFiles held = FindHeldFiles();
@@ -141,9 +140,6 @@ int RunQueue(const std::vector<std::string>& arguments, CommandIo& io) {
   QueueOptions options;
   std::string error;
   if (!ParseQueueOptions(arguments, options, error)) return BadCommandLine(io, kCommand, error);
-  if (!ReadSettings()) {
-    return UserError(io, kCommand,
-                     std::string(kSettingsFileName) + " not found: run it in the station folder");
-  }
+  if (!ReadStationSettings(error)) return UserError(io, kCommand, error);
   return options.mine ? QueueMine(options, io) : QueueNumbers(options.numbers, io);
 }

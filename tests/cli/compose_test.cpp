@@ -208,9 +208,7 @@ TEST_F(ComposeTest, TheSenderComesFromMycallOfTheStationFolder) {
   ASSERT_TRUE(fs::remove(folder + "/ORBLINK.CNF"));
   r = RunLine({"compose", file});
   EXPECT_EQ(r.code, kExitUserError);
-  EXPECT_EQ(r.err,
-            "orblink compose: ORBLINK.CNF is not in this folder; run compose in the station "
-            "folder\n");
+  EXPECT_EQ(r.err, "orblink compose: ORBLINK.CNF not found: run it in the station folder\n");
   // The callsign as the server keeps it: upper case; the uploader its base call in six.
   WriteConfiguration("ve3xyz-7");
   r = RunLine({"compose", file});
