@@ -27,10 +27,6 @@ constexpr char kCommand[] = "queue";
 
 constexpr OptionSpec kOptions[] = {{"mine", nullptr}, {"satellite", "CALL"}};
 
-ShortString Hex(int32_t number) {
-  return HexText(static_cast<uint32_t>(number), true);
-}
-
 // Queues one number that the folder does not hold; false when the file could not be made.
 bool MakeQueuedFile(int32_t number, CommandIo& io) {
   const ShortString name = TransferFileName(number, ".PDL");
@@ -42,7 +38,7 @@ bool MakeQueuedFile(int32_t number, CommandIo& io) {
                     "could not make " + name + " (error " + std::to_string(result) + ")");
     return false;
   }
-  io.out << "Queued " << Hex(number) << " as " << name << '\n';
+  io.out << "Queued " << FileNumberText(number) << " as " << name << '\n';
   return true;
 }
 
@@ -50,21 +46,27 @@ int QueueNumbers(const std::vector<int32_t>& numbers, CommandIo& io) {
   HeldFiles held = FindHeldFiles();
   int code = kExitSuccess;
   for (int32_t number : numbers) {
-    auto found = held.find(number);
-    if (found != held.end() && found->second.downloaded) {
-      code = UserError(
-          io, kCommand,
-          Hex(number) + " is already downloaded (" + TransferFileName(number, ".DL") + ")");
-    } else if (found != held.end() && found->second.partial) {
-      io.out << Hex(number) << " is already "
-             << (found->second.partialSize > 0
-                     ? "partly downloaded (" + std::to_string(found->second.partialSize) + " bytes)"
-                     : std::string("queued"))
-             << '\n';
-    } else if (MakeQueuedFile(number, io)) {
-      held[number].partial = true;
-    } else {
-      code = kExitUserError;
+    const HeldFile here = HeldFileOf(held, number);
+    switch (here.state) {
+      case HeldState::kDownloaded:
+        code = UserError(io, kCommand,
+                         FileNumberText(number) + " is already downloaded (" +
+                             TransferFileName(number, ".DL") + ")");
+        break;
+      case HeldState::kPartial:
+        io.out << FileNumberText(number) << " is already partly downloaded (" << here.partialSize
+               << " bytes)\n";
+        break;
+      case HeldState::kQueued:
+        io.out << FileNumberText(number) << " is already queued\n";
+        break;
+      case HeldState::kNone:
+        if (MakeQueuedFile(number, io)) {
+          held[number] = {HeldState::kQueued, 0};
+        } else {
+          code = kExitUserError;
+        }
+        break;
     }
   }
   return code;
@@ -83,7 +85,8 @@ int QueueMine(const QueueOptions& options, CommandIo& io) {
   const HeldFiles held = FindHeldFiles();
   std::vector<int32_t> numbers;
   for (const DirectoryEntry& entry : entries) {
-    if (AddressedTo(entry, gSettings.myCallsign) && !held.contains(entry.fileNumber)) {
+    if (AddressedTo(entry, gSettings.myCallsign) &&
+        HeldFileOf(held, entry.fileNumber).state == HeldState::kNone) {
       numbers.push_back(entry.fileNumber);
     }
   }
