@@ -3,11 +3,8 @@
 // and a broken run leaves no half-written .OUT for F3 to send.
 #include "cli/compose.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "cli/arguments.h"
@@ -15,6 +12,7 @@
 #include "cli/message_editor.h"
 #include "cli/station_settings.h"
 #include "cli/subcommands.h"
+#include "cli/user_files.h"
 #include "shell/dos.h"
 #include "shell/settings.h"
 #include "store/file_header.h"
@@ -155,21 +153,9 @@ bool ReadSender(std::string& sender, std::string& error) {
 
 bool ReadBody(const Request& r, CommandIo& io, std::string& body, std::string& error) {
   if (r.file.empty() && io.inputIsTerminal) return EditMessage(body, error);
+  if (!r.file.empty() && r.file != "-") return ReadUserFile(r.file, body, error);
   std::ostringstream content;
-  if (r.file.empty() || r.file == "-") {
-    content << io.in.rdbuf();
-  } else {
-    std::ifstream in(r.file, std::ios::binary);
-    if (!in) {
-      error = "cannot read " + r.file + ": " + std::strerror(errno);
-      return false;
-    }
-    content << in.rdbuf();
-    if (in.bad()) {
-      error = "cannot read " + r.file;
-      return false;
-    }
-  }
+  content << io.in.rdbuf();
   body = content.str();
   return true;
 }

@@ -2,17 +2,14 @@
 // outside data, and its texts reach a terminal.
 #include "cli/show.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "cli/arguments.h"
 #include "cli/body_unpack.h"
 #include "cli/printable_text.h"
 #include "cli/subcommands.h"
+#include "cli/user_files.h"
 #include "screen/text.h"
 #include "store/file_check.h"
 #include "store/file_header.h"
@@ -34,8 +31,6 @@ namespace fs = std::filesystem;
 
 constexpr OptionSpec kOptions[] = {{"body", "OUT"}};
 constexpr char kCommand[] = "show";
-// Satellite files are far smaller; a larger file is not one and is not read into memory.
-constexpr uintmax_t kMaxFileSize = 64 * 1024 * 1024;
 constexpr size_t kNameColumn = 24;
 
 std::string Hex(uint32_t value, int digits) {
@@ -196,44 +191,6 @@ void PrintBody(std::string_view body, uint8_t kind, const UnpackedBody& unpacked
   out << "----\n" << text << "----\n";
 }
 
-bool ReadFile(const std::string& path, std::string& bytes, std::string& error) {
-  std::error_code code;
-  if (!fs::is_regular_file(path, code)) {
-    error = code || !fs::exists(path, code) ? path + ": no such file" : path + " is not a file";
-    return false;
-  }
-  const uintmax_t size = fs::file_size(path, code);
-  if (!code && size > kMaxFileSize) {
-    error = path + " is larger than any satellite file (" + std::to_string(size) + " bytes)";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  if (in) content << in.rdbuf();
-  if (!in || in.bad()) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  bytes = content.str();
-  return true;
-}
-
-// A new file: an existing one is never replaced.
-bool WriteNewFile(const std::string& path, const std::string& bytes, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "wbx");
-  if (file == nullptr) {
-    error = errno == EEXIST ? path + " is already there; nothing written"
-                            : "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  if (std::fclose(file) != 0 || !written) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
-}
-
 // A partial download, or the bytes a download the server refused had received.
 bool IsPartialDownload(const std::string& path) {
   const std::string extension = UpperCase(fs::path(path).extension().string());
@@ -251,7 +208,7 @@ int RunShow(const std::vector<std::string>& line, CommandIo& io) {
   if (arguments.positional.size() != 1) return BadCommandLine(io, kCommand, "give one FILE");
   const std::string path = arguments.positional[0];
   std::string bytes, error;
-  if (!ReadFile(path, bytes, error)) return UserError(io, kCommand, error);
+  if (!ReadUserFile(path, bytes, error)) return UserError(io, kCommand, error);
   const bool partial = IsPartialDownload(path);
   const DecodedHeader decoded = DecodeFileHeader(bytes);
   if (decoded.status == HeaderStatus::kBroken) {
@@ -283,7 +240,7 @@ int RunShow(const std::vector<std::string>& line, CommandIo& io) {
   if (arguments.Has("body")) {
     const std::string out = arguments.Value("body");
     const std::string written = unpacked.unpacked ? unpacked.bytes : std::string(body);
-    if (!WriteNewFile(out, written, error)) return UserError(io, kCommand, error);
+    if (!WriteNewUserFile(out, written, error)) return UserError(io, kCommand, error);
     io.out << "Body written to " << out << " (" << written.size() << " bytes"
            << (unpacked.unpacked ? "" : ", as stored") << ").\n";
     if (!unpacked.unpacked) {

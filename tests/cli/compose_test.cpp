@@ -144,6 +144,8 @@ struct RefusedCase {
 TEST_F(ComposeTest, RefusesBadCommandLinesAndTextsLongerThanAServerKeeps) {
   const std::string file = WriteOutsideFile("b.txt", "body");
   const std::string longName = WriteOutsideFile(std::string(30, 'n') + ".text", "body");
+  const std::string directory = (fs::path(file).parent_path() / "letters").string();
+  fs::create_directory(directory);
   const RefusedCase cases[] = {
       {{"--type", "256"}, kExitBadCommandLine, "--type takes a number from 0 to 255"},
       {{"--type", "x"}, kExitBadCommandLine, "--type takes a number from 0 to 255"},
@@ -177,6 +179,7 @@ TEST_F(ComposeTest, RefusesBadCommandLinesAndTextsLongerThanAServerKeeps) {
       {{folder + "/none.txt"},
        kExitUserError,
        "cannot read " + folder + "/none.txt: No such file or directory"},
+      {{directory}, kExitUserError, directory + " is not a file"},
       {{"--name", "EMPTY"}, kExitUserError, "the message is empty; nothing made"},
   };
   for (const RefusedCase& c : cases) {
