@@ -10,7 +10,7 @@
 #include "cli/arguments.h"
 #include "cli/body_unpack.h"
 #include "cli/message_editor.h"
-#include "cli/station_settings.h"
+#include "cli/station_folder.h"
 #include "cli/subcommands.h"
 #include "cli/user_files.h"
 #include "shell/dos.h"
@@ -217,6 +217,7 @@ FileHeader MessageHeader(const Request& r, const std::string& sender, const std:
 bool WriteOutFile(const std::string& name, const std::string& bytes, std::string& error) {
   const std::string finalName = name + ".OUT";
   const std::string temporary = "." + finalName + ".TMP";
+  const std::string failed = "cannot write " + finalName;
   (void)EraseFile(temporary);
   ByteFile file;
   int result = OpenOrCreateByteFile(file, temporary);
@@ -224,16 +225,21 @@ bool WriteOutFile(const std::string& name, const std::string& bytes, std::string
     result = WriteFileByte(file, static_cast<uint8_t>(bytes[i]));
   }
   if (result == kFileOk) result = FlushByteFile(file);
+  // Taken before the close, which would forget the system's reason for a failed write.
+  if (result != kFileOk) error = FolderFailure(failed, result);
   const int closed = file.handle == Files::kNoHandle ? kFileOk : CloseByteFile(file);
-  if (result == kFileOk) result = closed;
-  if (result == kFileOk) result = RenameFile(temporary, finalName);
-  if (result == kFileOk) return true;
+  if (result == kFileOk && closed != kFileOk) {
+    result = closed;
+    error = FolderFailure(failed, result);
+  }
+  if (result == kFileOk) {
+    result = RenameFile(temporary, finalName);
+    if (result == kFileOk) return true;
+    error = result == kFileExists
+                ? finalName + " appeared in the station folder meanwhile; nothing written"
+                : FolderFailure(failed, result);
+  }
   (void)EraseFile(temporary);
-  error = result == kFileExists
-              ? finalName +
-                    " appeared in the station folder meanwhile; "
-                    "nothing written"
-              : "cannot write " + finalName + " (error " + std::to_string(result) + ")";
   return false;
 }
 

@@ -6,7 +6,7 @@
 #include "cli/held_files.h"
 #include "cli/local_directory.h"
 #include "cli/printable_text.h"
-#include "cli/station_settings.h"
+#include "cli/station_folder.h"
 #include "cli/subcommands.h"
 #include "shell/read_settings.h"
 #include "shell/settings.h"

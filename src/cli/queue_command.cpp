@@ -3,7 +3,7 @@
 #include "cli/arguments.h"
 #include "cli/held_files.h"
 #include "cli/local_directory.h"
-#include "cli/station_settings.h"
+#include "cli/station_folder.h"
 #include "cli/subcommands.h"
 #include "shell/dos.h"
 #include "shell/read_settings.h"
@@ -32,10 +32,10 @@ bool MakeQueuedFile(int32_t number, CommandIo& io) {
   const ShortString name = TransferFileName(number, ".PDL");
   // Opens an existing file as it is, so a partial download is never emptied.
   ByteFile file;
-  const int result = OpenOrCreateByteFile(file, name);
-  if (result != kFileOk || CloseByteFile(file) != kFileOk) {
-    (void)UserError(io, kCommand,
-                    "could not make " + name + " (error " + std::to_string(result) + ")");
+  int result = OpenOrCreateByteFile(file, name);
+  if (result == kFileOk) result = CloseByteFile(file);
+  if (result != kFileOk) {
+    (void)UserError(io, kCommand, FolderFailure("cannot make " + name, result));
     return false;
   }
   io.out << "Queued " << FileNumberText(number) << " as " << name << '\n';

@@ -135,6 +135,15 @@ TEST_F(ComposeTest, NeverOverwritesAnExistingOutFile) {
   EXPECT_EQ(ReadStationFile("MSG1.OUT"), "taken");
 }
 
+TEST_F(ComposeTest, AFullDiskLeavesNoOutFileAndSaysWhy) {
+  files->freeBytes = 100;
+  const CommandResult r = RunLine({"compose"}, std::string(500, 'x'));
+  EXPECT_EQ(r.code, kExitUserError);
+  EXPECT_EQ(r.err,
+            "orblink compose: cannot write MSG1.OUT (.MSG1.OUT.TMP: No space left on device)\n");
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"ORBLINK.CNF"}));
+}
+
 struct RefusedCase {
   std::vector<std::string> arguments;
   int code;
