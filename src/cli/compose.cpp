@@ -66,42 +66,47 @@ struct Request {
   uint32_t priority = 0;
   bool gzip = false;
   std::string name;  // the .OUT base, when given or taken from FILE
-  std::string file;  // empty: standard input or the editor
+  std::string file;  // empty: standard input or the editor; "-": standard input
 };
 
+// True when the body comes from a file named on the command line.
+bool NamesAFile(const Request& request) {
+  return !request.file.empty() && request.file != "-";
+}
+
 // The bad command lines: numbers that are no numbers, more than one FILE, a bad NAME.
-bool ReadRequest(const ParsedArguments& a, Request& r, std::string& error) {
-  if (a.positional.size() > 1) {
+bool ReadRequest(const ParsedArguments& parsed, Request& request, std::string& error) {
+  if (parsed.positional.size() > 1) {
     error = "give at most one FILE";
     return false;
   }
-  if (!a.positional.empty()) r.file = a.positional[0];
+  if (!parsed.positional.empty()) request.file = parsed.positional[0];
   const struct {
     const char* option;
     uint32_t min, max;
     uint32_t* value;
   } numbers[] = {
-      {"type", 0, 255, &r.type},
-      {"priority", 0, 255, &r.priority},
-      {"expire", 1, kMaxExpireDays, &r.expireDays},
+      {"type", 0, 255, &request.type},
+      {"priority", 0, 255, &request.priority},
+      {"expire", 1, kMaxExpireDays, &request.expireDays},
   };
   for (const auto& number : numbers) {
-    if (a.Has(number.option) &&
-        !ParseDecimal(a.Value(number.option), number.min, number.max, *number.value)) {
+    if (parsed.Has(number.option) &&
+        !ParseDecimal(parsed.Value(number.option), number.min, number.max, *number.value)) {
       error = std::string("--") + number.option + " takes a number from " +
               std::to_string(number.min) + " to " + std::to_string(number.max);
       return false;
     }
   }
-  r.destinations = a.Values("to");
-  for (std::string& destination : r.destinations) destination = UpperCase(destination);
-  if (r.destinations.empty()) r.destinations = {"ALL"};
-  if (a.Has("title")) r.title = a.Value("title");
-  if (a.Has("keywords")) r.keywords = a.Value("keywords");
-  if (a.Has("bid")) r.bulletinId = a.Value("bid");
-  r.gzip = a.Has("gzip");
-  if (a.Has("name")) {
-    std::string name = UpperCase(a.Value("name"));
+  request.destinations = parsed.Values("to");
+  for (std::string& destination : request.destinations) destination = UpperCase(destination);
+  if (request.destinations.empty()) request.destinations = {"ALL"};
+  if (parsed.Has("title")) request.title = parsed.Value("title");
+  if (parsed.Has("keywords")) request.keywords = parsed.Value("keywords");
+  if (parsed.Has("bid")) request.bulletinId = parsed.Value("bid");
+  request.gzip = parsed.Has("gzip");
+  if (parsed.Has("name")) {
+    std::string name = UpperCase(parsed.Value("name"));
     if (name.size() > 4 && name.substr(name.size() - 4) == ".OUT") name.resize(name.size() - 4);
     bool valid = !name.empty() && name.size() <= kOutNameMax;
     for (char c : name) valid = valid && NameCharacter(c);
@@ -109,29 +114,33 @@ bool ReadRequest(const ParsedArguments& a, Request& r, std::string& error) {
       error = "--name takes 1 to 8 letters, digits, - or _";
       return false;
     }
-    r.name = name;
+    request.name = name;
   }
   return true;
 }
 
 // The user errors: texts longer than a server keeps.
-bool CheckLengths(const Request& r, std::string& error) {
+bool CheckLengths(const Request& request, std::string& error) {
   auto tooLong = [&error](const std::string& what, const std::string& text, size_t max) {
     if (text.size() <= max) return false;
     error = what + " is " + std::to_string(text.size()) + " characters long; a server keeps " +
             std::to_string(max);
     return true;
   };
-  for (const std::string& destination : r.destinations) {
+  for (const std::string& destination : request.destinations) {
     if (destination.empty()) {
       error = "--to needs a callsign";
       return false;
     }
     if (tooLong("the destination " + destination, destination, kServerAddressMax)) return false;
   }
-  if (r.title && tooLong("the title", *r.title, kServerTitleMax)) return false;
-  if (r.keywords && tooLong("the keywords text", *r.keywords, kServerAddressMax)) return false;
-  if (r.bulletinId && tooLong("the bulletin id", *r.bulletinId, kServerAddressMax)) return false;
+  if (request.title && tooLong("the title", *request.title, kServerTitleMax)) return false;
+  if (request.keywords && tooLong("the keywords text", *request.keywords, kServerAddressMax)) {
+    return false;
+  }
+  if (request.bulletinId && tooLong("the bulletin id", *request.bulletinId, kServerAddressMax)) {
+    return false;
+  }
   return true;
 }
 
@@ -151,16 +160,17 @@ bool ReadSender(std::string& sender, std::string& error) {
   return true;
 }
 
-bool ReadBody(const Request& r, CommandIo& io, std::string& body, std::string& error) {
-  if (r.file.empty() && io.inputIsTerminal) return EditMessage(body, error);
-  if (!r.file.empty() && r.file != "-") return ReadUserFile(r.file, body, error);
+bool ReadBody(const Request& request, CommandIo& io, std::string& body, std::string& error) {
+  if (request.file.empty() && io.inputIsTerminal) return EditMessage(body, error);
+  if (NamesAFile(request)) return ReadUserFile(request.file, body, error);
   std::ostringstream content;
   content << io.in.rdbuf();
   body = content.str();
   return true;
 }
 
-// The .OUT base from FILE's name: its letters and digits before the first point, upper case.
+// The .OUT base from FILE's name: the first eight of its letters, digits, - and _ before its
+// first point, upper case.
 std::string NameFromFile(const std::string& file) {
   std::string stem = UpperCase(std::filesystem::path(file).filename().string());
   stem = stem.substr(0, stem.find('.'));
@@ -171,9 +181,9 @@ std::string NameFromFile(const std::string& file) {
   return name;
 }
 
-bool ChooseName(const Request& r, std::string& name, std::string& error) {
-  name = r.name;
-  if (name.empty() && !r.file.empty() && r.file != "-") name = NameFromFile(r.file);
+bool ChooseName(const Request& request, std::string& name, std::string& error) {
+  name = request.name;
+  if (name.empty() && NamesAFile(request)) name = NameFromFile(request.file);
   if (!name.empty()) {
     if (!FileExists(name + ".OUT")) return true;
     error = name + ".OUT is already in the station folder; give another --name";
@@ -187,27 +197,28 @@ bool ChooseName(const Request& r, std::string& name, std::string& error) {
   return false;
 }
 
-FileHeader MessageHeader(const Request& r, const std::string& sender, const std::string& body,
+FileHeader MessageHeader(const Request& request, const std::string& sender, const std::string& body,
                          int64_t now, const std::string& userFileName) {
   FileHeader h;  // file number 0, file name and extension spaces: the server's to fill in
   h.createTime = static_cast<int32_t>(now);
   h.modifyTime = static_cast<int32_t>(now);
   h.seuFlag = 0;
-  h.fileType = static_cast<uint8_t>(r.type);
+  h.fileType = static_cast<uint8_t>(request.type);
   h.source = sender;
   h.uploader = BaseCallsign(sender);
   h.uploadTime = 0;
   h.downloadCount = 0;
-  for (const std::string& destination : r.destinations) {
+  for (const std::string& destination : request.destinations) {
     h.destinations.push_back({destination, std::string(kAx25AddressLength, ' '), 0});
   }
-  h.expireTime =
-      r.expireDays == 0 ? 0 : static_cast<int32_t>(now + int64_t{r.expireDays} * kSecondsPerDay);
-  h.priority = static_cast<uint8_t>(r.priority);
-  h.compression = r.gzip ? compression::kGzip : compression::kNone;
-  h.bulletinId = r.bulletinId;
-  h.title = r.title;
-  h.keywords = r.keywords;
+  h.expireTime = request.expireDays == 0
+                     ? 0
+                     : static_cast<int32_t>(now + int64_t{request.expireDays} * kSecondsPerDay);
+  h.priority = static_cast<uint8_t>(request.priority);
+  h.compression = request.gzip ? compression::kGzip : compression::kNone;
+  h.bulletinId = request.bulletinId;
+  h.title = request.title;
+  h.keywords = request.keywords;
   if (!userFileName.empty()) h.userFileName = userFileName;
   SealFileHeader(h, body);
   return h;
@@ -245,23 +256,20 @@ bool WriteOutFile(const std::string& name, const std::string& bytes, std::string
 
 }  // namespace
 
-int RunCompose(const std::vector<std::string>& line, CommandIo& io) {
-  ParsedArguments arguments;
-  std::string problem;
-  if (!ParseArguments(line, kOptions, arguments, problem)) {
-    return BadCommandLine(io, kCommand, problem);
-  }
+int RunCompose(const std::vector<std::string>& arguments, CommandIo& io) {
+  ParsedArguments parsed;
   Request request;
   std::string error;
-  if (!ReadRequest(arguments, request, error)) return BadCommandLine(io, kCommand, error);
+  if (!ParseArguments(arguments, kOptions, parsed, error) || !ReadRequest(parsed, request, error)) {
+    return BadCommandLine(io, kCommand, error);
+  }
   std::string sender, name, body;
   if (!CheckLengths(request, error) || !ReadSender(sender, error) ||
       !ChooseName(request, name, error)) {
     return UserError(io, kCommand, error);
   }
-  const std::string userFileName = request.file.empty() || request.file == "-"
-                                       ? ""
-                                       : std::filesystem::path(request.file).filename().string();
+  const std::string userFileName =
+      NamesAFile(request) ? std::filesystem::path(request.file).filename().string() : "";
   if (userFileName.size() > kServerAddressMax) {
     return UserError(io, kCommand,
                      "the file name " + userFileName +
