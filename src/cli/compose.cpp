@@ -275,12 +275,14 @@ int RunCompose(const std::vector<std::string>& arguments, CommandIo& io) {
                      "the file name " + userFileName +
                          " is longer than the 32 characters a server keeps; rename the file");
   }
-  if (!ReadBody(request, io, body, error)) return UserError(io, kCommand, error);
-  if (body.empty()) return UserError(io, kCommand, "the message is empty; nothing made");
   if (request.expireDays != 0 &&
       io.now + int64_t{request.expireDays} * kSecondsPerDay > INT32_MAX) {
     return UserError(io, kCommand, "--expire goes past what a 32-bit time can hold");
   }
+  // Every check that can refuse the message comes before its body is read: a message
+  // written in the editor is not thrown away for a reason known beforehand.
+  if (!ReadBody(request, io, body, error)) return UserError(io, kCommand, error);
+  if (body.empty()) return UserError(io, kCommand, "the message is empty; nothing made");
   if (request.gzip) {
     body = GzipBytes(body);
     if (body.empty()) return UserError(io, kCommand, "zlib could not compress the body");
