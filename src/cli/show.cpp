@@ -199,15 +199,15 @@ bool IsPartialDownload(const std::string& path) {
 
 }  // namespace
 
-int RunShow(const std::vector<std::string>& line, CommandIo& io) {
-  ParsedArguments arguments;
-  std::string problem;
-  if (!ParseArguments(line, kOptions, arguments, problem)) {
-    return BadCommandLine(io, kCommand, problem);
+int RunShow(const std::vector<std::string>& arguments, CommandIo& io) {
+  ParsedArguments parsed;
+  std::string error;
+  if (!ParseArguments(arguments, kOptions, parsed, error)) {
+    return BadCommandLine(io, kCommand, error);
   }
-  if (arguments.positional.size() != 1) return BadCommandLine(io, kCommand, "give one FILE");
-  const std::string path = arguments.positional[0];
-  std::string bytes, error;
+  if (parsed.positional.size() != 1) return BadCommandLine(io, kCommand, "give one FILE");
+  const std::string path = parsed.positional[0];
+  std::string bytes;
   if (!ReadUserFile(path, bytes, error)) return UserError(io, kCommand, error);
   const bool partial = IsPartialDownload(path);
   const DecodedHeader decoded = DecodeFileHeader(bytes);
@@ -237,8 +237,8 @@ int RunShow(const std::vector<std::string>& line, CommandIo& io) {
   const UnpackedBody unpacked = UnpackBody(body, kind);
   PrintBody(body, kind, unpacked, partial, io.out);
 
-  if (arguments.Has("body")) {
-    const std::string out = arguments.Value("body");
+  if (parsed.Has("body")) {
+    const std::string out = parsed.Value("body");
     const std::string written = unpacked.unpacked ? unpacked.bytes : std::string(body);
     if (!WriteNewUserFile(out, written, error)) return UserError(io, kCommand, error);
     io.out << "Body written to " << out << " (" << written.size() << " bytes"
