@@ -286,11 +286,9 @@ TEST_F(ComposeTest, AnExpiryPast2038IsRefusedBeforeTheEditorRuns) {
   EditingProcess editor;
   gPlatform.process = &editor;
   editor.environment["EDITOR"] = "vi";
-  std::istringstream in;
-  std::ostringstream out, err;
-  CommandIo io{in, out, err, true, INT32_MAX - 86400};
-  EXPECT_EQ(RunCommandLine({"compose", "--expire", "2"}, Subcommands(), io), kExitUserError);
-  EXPECT_EQ(err.str(), "orblink compose: --expire goes past what a 32-bit time can hold\n");
+  const CommandResult r = RunLine({"compose", "--expire", "2"}, "", true, INT32_MAX - 86400);
+  EXPECT_EQ(r.code, kExitUserError);
+  EXPECT_EQ(r.err, "orblink compose: --expire goes past what a 32-bit time can hold\n");
   EXPECT_TRUE(editor.runs.empty()) << "nothing is written in the editor only to be refused";
   gPlatform.process = &process;
 }
