@@ -19,25 +19,26 @@
 #include "store/transfer_files.h"
 
 const char kComposeUsage[] =
-    "usage: orblink compose [--to CALL]... [--title TEXT] [--keywords TEXT] [--type N]\n"
-    "                       [--expire DAYS] [--priority N] [--bid TEXT] [--gzip]\n"
-    "                       [--name NAME] [FILE]\n"
+    "usage: orblink compose [--to CALL]... [--title TEXT] [--keywords TEXT]\n"
+    "                       [--type N] [--expire DAYS] [--priority N] [--bid TEXT]\n"
+    "                       [--gzip] [--name NAME] [FILE]\n"
     "\n"
-    "Makes NAME.OUT in the station folder, a message for F3 to upload: a PACSAT file header\n"
-    "and the body, read from FILE, else from standard input when it is not a terminal, else\n"
-    "written in $VISUAL or $EDITOR. Prints the name it made. The source and the uploader are\n"
-    "MYCALL of ORBLINK.CNF.\n"
+    "Makes NAME.OUT in the station folder, a message for F3 to upload: a PACSAT\n"
+    "file header and the body, read from FILE, else from standard input when it is\n"
+    "not a terminal, else written in $VISUAL or $EDITOR. Prints the name it made.\n"
+    "The source and the uploader are MYCALL of ORBLINK.CNF.\n"
     "\n"
-    "  --to CALL        the destination, ALL when not given; may be given more than once\n"
-    "  --title TEXT     the title, at most 64 characters\n"
-    "  --keywords TEXT  keywords, at most 32 characters\n"
-    "  --type N         the file type, 0 to 255 (0 ASCII text, the default)\n"
-    "  --expire DAYS    expires after this many days (1 to 3650; else the server decides)\n"
-    "  --priority N     the priority, 0 to 255 (0 when not given)\n"
-    "  --bid TEXT       the bulletin id, at most 32 characters\n"
-    "  --gzip           compress the body with gzip (compression type 3)\n"
-    "  --name NAME      the name of the .OUT file, 1 to 8 letters, digits, - or _; else\n"
-    "                   from FILE's name, else the first free MSGn\n";
+    "  --to CALL         the destination, ALL when not given; one --to for each\n"
+    "  --title TEXT      the title, at most 64 characters\n"
+    "  --keywords TEXT   keywords, at most 32 characters\n"
+    "  --type N          the file type, 0 to 255 (0 ASCII text, the default)\n"
+    "  --expire DAYS     expires after this many days (1 to 3650; else the server\n"
+    "                    decides)\n"
+    "  --priority N      the priority, 0 to 255 (0 when not given)\n"
+    "  --bid TEXT        the bulletin id, at most 32 characters\n"
+    "  --gzip            compress the body with gzip (compression type 3)\n"
+    "  --name NAME       the name of the .OUT file, 1 to 8 letters, digits, - or _;\n"
+    "                    else from FILE's name, else the first free MSGn\n";
 
 namespace {
 

@@ -14,12 +14,13 @@
 #include "store/time_conv.h"
 
 const char kListUsage[] =
-    "usage: orblink list [--satellite CALL] [--to-me] [--bulletins] [--since YYYY-MM-DD]\n"
-    "                    [--title WORD] [--tsv | --json]\n"
+    "usage: orblink list [--satellite CALL] [--to-me] [--bulletins]\n"
+    "                    [--since YYYY-MM-DD] [--title WORD] [--tsv | --json]\n"
     "\n"
-    "Lists the local directory of the satellite named in ORBLINK.CNF (or CALL), oldest\n"
-    "first (by size when ORBLINK.CNF sorts by size), with what this folder holds of each file:\n"
-    "downloaded, partial (with the bytes so far) or queued.\n"
+    "Lists the local directory of the satellite named in ORBLINK.CNF (or CALL),\n"
+    "oldest first (smallest first when ORBLINK.CNF sorts by size), with what this\n"
+    "folder holds of each file: downloaded, partial (with the bytes so far) or\n"
+    "queued.\n"
     "\n"
     "  --satellite CALL  the directory of this satellite\n"
     "  --to-me           only files addressed to MYCALL\n"

@@ -14,11 +14,12 @@ const char kQueueUsage[] =
     "usage: orblink queue NUMBER...\n"
     "       orblink queue --mine [--satellite CALL]\n"
     "\n"
-    "Queues downloads for the station's F2: an empty NUMBER.PDL for each file number\n"
-    "(hexadecimal, as the listing shows it). A file already downloaded is refused; one\n"
-    "already queued or partly downloaded is left as it is.\n"
+    "Queues downloads for the station's F2: an empty NUMBER.PDL for each file\n"
+    "number (hexadecimal, as the listing shows it). A file already downloaded is\n"
+    "refused; one already queued or partly downloaded is left as it is.\n"
     "\n"
-    "  --mine            every file of the directory addressed to MYCALL that is not here\n"
+    "  --mine            every file of the directory addressed to MYCALL that is\n"
+    "                    not here\n"
     "  --satellite CALL  with --mine: the directory of this satellite\n";
 
 namespace {

@@ -18,12 +18,13 @@
 const char kShowUsage[] =
     "usage: orblink show [--body OUT] FILE\n"
     "\n"
-    "Shows the PACSAT file header of FILE (a .DL, .XDL, partial .PDL or .OUT) item by item,\n"
-    "checks the file's size and both checksums against it, and shows the body, unpacked\n"
-    "where it is gzip or PKZIP: text as its UTF-8 characters, other bytes and control\n"
-    "characters as the station's screen shows them; binary data as a note.\n"
+    "Shows the PACSAT file header of FILE (a .DL, .XDL, partial .PDL or .OUT) item\n"
+    "by item, checks the file's size and both checksums against it, and shows the\n"
+    "body, unpacked where it is gzip or PKZIP: text as its UTF-8 characters, other\n"
+    "bytes and control characters as the station's screen shows them; binary data\n"
+    "as a note.\n"
     "\n"
-    "  --body OUT       write the body to the new file OUT, unpacked where it can be\n";
+    "  --body OUT        write the body to OUT, a new file, unpacked where it can be\n";
 
 namespace {
 
