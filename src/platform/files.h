@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Result codes, numbered as the DOS run-time library numbers them.
@@ -57,5 +58,17 @@ class Files {
   virtual int OpenPrinter(Handle& handle) = 0;
   // The system's reason for the first operation that failed since the previous call, with the
   // file's name ("1A2B.PDL: No space left on device"), and forgets it; empty when none failed.
-  virtual std::string TakeFailureReason() { return ""; }
+  // Not virtual: the file layer asks after every operation, also after every byte.
+  std::string TakeFailureReason() { return std::exchange(failureReason_, {}); }
+  bool HasFailureReason() const { return !failureReason_.empty(); }
+
+ protected:
+  // For the implementations: the reason of a failure, kept unless an earlier one is waiting
+  // (the first failure is the cause; what fails after it within an operation follows from it).
+  void NoteFailureReason(std::string reason) {
+    if (failureReason_.empty()) failureReason_ = std::move(reason);
+  }
+
+ private:
+  std::string failureReason_;
 };

@@ -25,7 +25,7 @@ std::string gFileFailure;
 // failure; a failure keeps the system's reason, or, when the system gave none (a file that
 // failed before and keeps its first failure), the reason noted then.
 int Finish(int result) {
-  std::string reason = Folder().TakeFailureReason();
+  std::string reason = Folder().HasFailureReason() ? Folder().TakeFailureReason() : "";
   if (result == kFileOk) {
     gFileFailure.clear();
   } else if (!reason.empty()) {

@@ -36,6 +36,6 @@ int PrinterWriteLine(const ShortString& text) {
   int result =
       gPlatform.files->Write(gPrinter, reinterpret_cast<const uint8_t*>(line.data()), line.size());
   // The printer has a message of its own; its reason is not the disk's.
-  (void)gPlatform.files->TakeFailureReason();
+  gPlatform.files->TakeFailureReason();
   return result;
 }

@@ -10,8 +10,16 @@ const char* const kStationNames[] = {kSettingsFileName, kStampFileAll, kStampFil
                                      kStampFileBulletin};
 
 // Whatever the name before them: the satellite's callsign or a file number.
-const char* const kStationExtensions[] = {"DIR", "TMP", "BAK", "PDL", "DL",
+const char* const kStationExtensions[] = {"DIR", "TMP", "BAK", "BAD", "PDL", "DL",
                                           "XDL", "OUT", "PUL", "UL",  "XUL"};
+
+// The numbered names older backups (".B01" to ".B99") and the bytes of failed downloads
+// (".D01" to ".D99") move to.
+bool NumberedExtension(const std::string& extension) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  return extension.size() == 3 && (extension[0] == 'B' || extension[0] == 'D') &&
+         digit(extension[1]) && digit(extension[2]);
+}
 
 }  // namespace
 
@@ -26,5 +34,5 @@ bool IsStationFile(const std::string& name) {
   for (const char* station : kStationExtensions) {
     if (extension == station) return true;
   }
-  return false;
+  return NumberedExtension(extension);
 }

@@ -29,6 +29,9 @@ using std::chrono::seconds;
 constexpr const char* kSer2net = "/usr/sbin/ser2net";
 constexpr uint32_t kFileNumber = 0x1A2B;
 constexpr seconds kPassLimit{60};
+// A pass whose login was spoilt (ser2net may pass the carrier on ahead of the connect text's
+// last bytes) is ended by the session watchdog after a minute of silence.
+constexpr seconds kSpoiltPassLimit{100};
 
 // A port that was free a moment ago.
 int FreePort() {
@@ -156,7 +159,7 @@ class Ser2netTest : public TerminalTest {
   }
 
   // F2 for the file, and the end of the pass.
-  ::testing::AssertionResult Download() {
+  ::testing::AssertionResult Download(seconds limit = kPassLimit) {
     if (!pane().SendKeys({"F2"})) return ::testing::AssertionFailure() << "keys";
     // A queued partial file is resumed at once; otherwise the number is asked for.
     if (!StationFileExists("1A2B.PDL")) {
@@ -169,7 +172,7 @@ class Ser2netTest : public TerminalTest {
     ::testing::AssertionResult started = WaitForPane(
         "the download's link", [](const PaneText& p) { return p.At(56, 24, 9) != "STANDBY  "; });
     if (!started) return started;
-    return WaitForIdle();
+    return WaitForIdle(limit);
   }
 
   std::string ReadWholeLog() const {
@@ -206,15 +209,16 @@ TEST_F(Ser2netTest, DirectoryAndDownloadPassThroughSer2net) {
 }
 
 // The link is lost in the middle of the file: the notice of the lost carrier comes through
-// ser2net, the partial file is a prefix of the satellite's, and the next pass completes it.
+// ser2net, the partial file is a prefix of the satellite's after every pass, and a later pass
+// completes it.
 TEST_F(Ser2netTest, ABrokenDownloadResumesThroughSer2net) {
   sim.faults.carrierLoss = {{1, 3000}};
   WriteStationFile("1A2B.PDL", "");
   ASSERT_TRUE(StartThroughSer2net());
   const std::string satellite = FileContents(sim.files.back());
-  for (int pass = 1; pass <= 3 && !StationFileExists("1A2B.DL"); ++pass) {
+  for (int pass = 1; pass <= 4 && !StationFileExists("1A2B.DL"); ++pass) {
     SCOPED_TRACE("pass " + std::to_string(pass));
-    ASSERT_TRUE(Download());
+    ASSERT_TRUE(Download(kSpoiltPassLimit));
     if (StationFileExists("1A2B.PDL")) {
       const std::string partial = ReadStationFile("1A2B.PDL");
       EXPECT_TRUE(partial.size() < satellite.size() &&

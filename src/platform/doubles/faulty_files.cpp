@@ -1,20 +1,18 @@
 #include "platform/doubles/faulty_files.h"
 
-#include <utility>
-
-int FaultyFiles::Fault(int result, Handle handle, const char* reason) {
-  if (failure_.empty()) failure_ = names_[handle] + ": " + reason;
+int FaultyFiles::Pass(int result) {
+  std::string reason = inner_->TakeFailureReason();
+  if (!reason.empty()) NoteFailureReason(std::move(reason));
   return result;
 }
 
-std::string FaultyFiles::TakeFailureReason() {
-  std::string inner = inner_->TakeFailureReason();
-  std::string own = std::exchange(failure_, {});
-  return own.empty() ? inner : own;
+int FaultyFiles::Fault(int result, Handle handle, const char* reason) {
+  NoteFailureReason(names_[handle] + ": " + reason);
+  return result;
 }
 
 int FaultyFiles::Open(const std::string& name, Mode mode, Handle& handle) {
-  int result = inner_->Open(name, mode, handle);
+  int result = Pass(inner_->Open(name, mode, handle));
   if (result == kFileOk) names_[handle] = name;
   return result;
 }
@@ -24,7 +22,7 @@ int FaultyFiles::Read(Handle handle, uint8_t* data, size_t size, size_t& got) {
     got = 0;
     return Fault(kDiskReadError, handle, "Input/output error");
   }
-  return inner_->Read(handle, data, size, got);
+  return Pass(inner_->Read(handle, data, size, got));
 }
 
 int FaultyFiles::Write(Handle handle, const uint8_t* data, size_t size) {
@@ -36,14 +34,14 @@ int FaultyFiles::Write(Handle handle, const uint8_t* data, size_t size) {
   if (freeBytes >= 0 && static_cast<uint64_t>(freeBytes) < size) {
     size_t fits = static_cast<size_t>(freeBytes);
     if (fits > 0) {
-      int result = inner_->Write(handle, data, fits);
+      int result = Pass(inner_->Write(handle, data, fits));
       if (result != kFileOk) return result;
       bytesWritten += fits;
     }
     freeBytes = 0;
     return Fault(kDiskWriteError, handle, "No space left on device");
   }
-  int result = inner_->Write(handle, data, size);
+  int result = Pass(inner_->Write(handle, data, size));
   if (result == kFileOk) {
     bytesWritten += size;
     if (freeBytes >= 0) freeBytes -= static_cast<int64_t>(size);
@@ -53,13 +51,13 @@ int FaultyFiles::Write(Handle handle, const uint8_t* data, size_t size) {
 
 int FaultyFiles::Sync(Handle handle) {
   if (handle == kPrinterHandle) return kFileOk;
-  return inner_->Sync(handle);
+  return Pass(inner_->Sync(handle));
 }
 
 int FaultyFiles::Close(Handle handle) {
   if (handle == kPrinterHandle) return kFileOk;
   names_.erase(handle);
-  return inner_->Close(handle);
+  return Pass(inner_->Close(handle));
 }
 
 int FaultyFiles::OpenPrinter(Handle& handle) {

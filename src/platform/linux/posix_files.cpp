@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
-#include <utility>
 
 #include "platform/linux/linux_platform.h"
 
@@ -212,12 +211,9 @@ class PosixFiles : public Files {
     return kDriveNotReady;
   }
 
-  std::string TakeFailureReason() override { return std::exchange(failure_, {}); }
-
  private:
-  // The first failure is the cause; what fails after it within an operation follows from it.
   int Failed(int result, const std::string& name, const char* reason) {
-    if (failure_.empty()) failure_ = name + ": " + reason;
+    NoteFailureReason(name + ": " + reason);
     return result;
   }
 
@@ -256,7 +252,6 @@ class PosixFiles : public Files {
 
   std::string folder_;
   std::map<Handle, std::string> names_;  // of the open files of the folder
-  std::string failure_;
 };
 
 }  // namespace
