@@ -14,8 +14,8 @@ void ShowProgramHelp(std::span<const Subcommand> table, std::ostream& out) {
          "       orblink --help | --version\n"
          "\n"
          "Without a command, orblink is the ground station: it reads ORBLINK.CNF in the\n"
-         "current folder, the station folder, keeps its files there and drives the TNC the\n"
-         "configuration names (/BW: monochrome colours).\n"
+         "current folder, the station folder, keeps its files there and drives the TNC\n"
+         "the configuration names (/BW: monochrome colours).\n"
          "\n"
          "Commands, run in the station folder:\n";
   size_t width = 0;
@@ -28,7 +28,7 @@ void ShowProgramHelp(std::span<const Subcommand> table, std::ostream& out) {
 
 void ShowCommandHelp(const Subcommand& command, std::ostream& out) {
   out << command.usage;
-  out << "  --help           this text\n";
+  out << "  --help            this text\n";
 }
 
 const Subcommand* FindSubcommand(std::span<const Subcommand> table, const std::string& name) {
