@@ -1,9 +1,11 @@
 // sim-rfc2217-server: the simulated TNC and satellite behind an RFC 2217 server on 127.0.0.1,
 // for trying the program, or a network serial server such as ser2net, against it by hand:
 //   sim-rfc2217-server [--port N] [--gap-ms MS] [--files N] [--seed N] [--dump FOLDER]
+//                      [--big-file BYTES] [--drop-at BYTES]
 // --gap-ms is the time between the TNC's connect text and its carrier; --dump writes each of
-// the satellite's files, as a download gives it, to FOLDER/<number in hex>. Runs until SIGINT
-// or SIGTERM; prints the port it listens on.
+// the satellite's files, as a download gives it, to FOLDER/<number in hex>; --big-file adds
+// file 0x1A2B with a body of that size; --drop-at loses the link of the second pass (the first
+// after a directory request) after that many bytes to the station. Runs until SIGINT or SIGTERM; prints the port it listens on.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +32,7 @@ int main(int argc, char** argv) {
   int port = 0;
   uint32_t files = 12;
   std::string dump;
+  uint32_t bigFile = 0;
   SimConfig config;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
@@ -40,6 +43,10 @@ int main(int argc, char** argv) {
       config.carrierAfterMessageMs = static_cast<uint32_t>(value);
     } else if (option == "--files") {
       files = static_cast<uint32_t>(value);
+    } else if (option == "--big-file") {
+      bigFile = static_cast<uint32_t>(value);
+    } else if (option == "--drop-at") {
+      config.faults.carrierLoss = {{2, static_cast<uint64_t>(value)}};
     } else if (option == "--dump") {
       dump = argv[i + 1];
     } else if (option == "--seed") {
@@ -54,6 +61,22 @@ int main(int argc, char** argv) {
   config.radioBitsPerSecond = 9600;
   config.echo = false;
   config.files = GenerateSimFiles(files, config.seed, now, "N0CALL");
+  if (bigFile > 0) {
+    SimFile file;
+    file.number = 0x1A2B;
+    file.name = "REPORT  ";
+    file.extension = "BIN";
+    file.source = "G0ABC";
+    file.destination = "ALL";
+    file.uploadTime = static_cast<uint32_t>(now - 3600);
+    file.title = "Report";
+    uint32_t state = static_cast<uint32_t>(config.seed) * 2654435761u + 977u;
+    for (uint32_t i = 0; i < bigFile; ++i) {
+      state = state * 1103515245u + 12345u;
+      file.body += static_cast<char>(state >> 23);
+    }
+    config.files.push_back(file);
+  }
   if (!dump.empty()) {
     ::mkdir(dump.c_str(), 0700);
     for (const SimFile& file : config.files) {
