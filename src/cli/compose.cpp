@@ -3,43 +3,42 @@
 // and a broken run leaves no half-written .OUT for F3 to send.
 #include "cli/compose.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "cli/arguments.h"
 #include "cli/body_unpack.h"
 #include "cli/message_editor.h"
+#include "cli/station_folder.h"
 #include "cli/subcommands.h"
+#include "cli/user_files.h"
 #include "shell/dos.h"
-#include "shell/read_settings.h"
 #include "shell/settings.h"
 #include "store/file_header.h"
 #include "store/transfer_files.h"
 
 const char kComposeUsage[] =
-    "usage: orblink compose [--to CALL]... [--title TEXT] [--keywords TEXT] [--type N]\n"
-    "                       [--expire DAYS] [--priority N] [--bid TEXT] [--gzip]\n"
-    "                       [--name NAME] [FILE]\n"
+    "usage: orblink compose [--to CALL]... [--title TEXT] [--keywords TEXT]\n"
+    "                       [--type N] [--expire DAYS] [--priority N] [--bid TEXT]\n"
+    "                       [--gzip] [--name NAME] [FILE]\n"
     "\n"
-    "Makes NAME.OUT in the station folder, a message for F3 to upload: a PACSAT file header\n"
-    "and the body, read from FILE, else from standard input when it is not a terminal, else\n"
-    "written in $VISUAL or $EDITOR. Prints the name it made. The source and the uploader are\n"
-    "MYCALL of ORBLINK.CNF.\n"
+    "Makes NAME.OUT in the station folder, a message for F3 to upload: a PACSAT\n"
+    "file header and the body, read from FILE, else from standard input when it is\n"
+    "not a terminal, else written in $VISUAL or $EDITOR. Prints the name it made.\n"
+    "The source and the uploader are MYCALL of ORBLINK.CNF.\n"
     "\n"
-    "  --to CALL        the destination, ALL when not given; may be given more than once\n"
-    "  --title TEXT     the title, at most 64 characters\n"
-    "  --keywords TEXT  keywords, at most 32 characters\n"
-    "  --type N         the file type, 0 to 255 (0 ASCII text, the default)\n"
-    "  --expire DAYS    expires after this many days (1 to 3650; else the server decides)\n"
-    "  --priority N     the priority, 0 to 255 (0 when not given)\n"
-    "  --bid TEXT       the bulletin id, at most 32 characters\n"
-    "  --gzip           compress the body with gzip (compression type 3)\n"
-    "  --name NAME      the name of the .OUT file, 1 to 8 letters, digits, - or _; else\n"
-    "                   from FILE's name, else the first free MSGn\n";
+    "  --to CALL         the destination, ALL when not given; one --to for each\n"
+    "  --title TEXT      the title, at most 64 characters\n"
+    "  --keywords TEXT   keywords, at most 32 characters\n"
+    "  --type N          the file type, 0 to 255 (0 ASCII text, the default)\n"
+    "  --expire DAYS     expires after this many days (1 to 3650; else the server\n"
+    "                    decides)\n"
+    "  --priority N      the priority, 0 to 255 (0 when not given)\n"
+    "  --bid TEXT        the bulletin id, at most 32 characters\n"
+    "  --gzip            compress the body with gzip (compression type 3)\n"
+    "  --name NAME       the name of the .OUT file, 1 to 8 letters, digits, - or _;\n"
+    "                    else from FILE's name, else the first free MSGn\n";
 
 namespace {
 
@@ -68,42 +67,47 @@ struct Request {
   uint32_t priority = 0;
   bool gzip = false;
   std::string name;  // the .OUT base, when given or taken from FILE
-  std::string file;  // empty: standard input or the editor
+  std::string file;  // empty: standard input or the editor; "-": standard input
 };
 
+// True when the body comes from a file named on the command line.
+bool NamesAFile(const Request& request) {
+  return !request.file.empty() && request.file != "-";
+}
+
 // The bad command lines: numbers that are no numbers, more than one FILE, a bad NAME.
-bool ReadRequest(const ParsedArguments& a, Request& r, std::string& error) {
-  if (a.positional.size() > 1) {
+bool ReadRequest(const ParsedArguments& parsed, Request& request, std::string& error) {
+  if (parsed.positional.size() > 1) {
     error = "give at most one FILE";
     return false;
   }
-  if (!a.positional.empty()) r.file = a.positional[0];
+  if (!parsed.positional.empty()) request.file = parsed.positional[0];
   const struct {
     const char* option;
     uint32_t min, max;
     uint32_t* value;
   } numbers[] = {
-      {"type", 0, 255, &r.type},
-      {"priority", 0, 255, &r.priority},
-      {"expire", 1, kMaxExpireDays, &r.expireDays},
+      {"type", 0, 255, &request.type},
+      {"priority", 0, 255, &request.priority},
+      {"expire", 1, kMaxExpireDays, &request.expireDays},
   };
   for (const auto& number : numbers) {
-    if (a.Has(number.option) &&
-        !ParseDecimal(a.Value(number.option), number.min, number.max, *number.value)) {
+    if (parsed.Has(number.option) &&
+        !ParseDecimal(parsed.Value(number.option), number.min, number.max, *number.value)) {
       error = std::string("--") + number.option + " takes a number from " +
               std::to_string(number.min) + " to " + std::to_string(number.max);
       return false;
     }
   }
-  r.destinations = a.Values("to");
-  for (std::string& destination : r.destinations) destination = UpperCase(destination);
-  if (r.destinations.empty()) r.destinations = {"ALL"};
-  if (a.Has("title")) r.title = a.Value("title");
-  if (a.Has("keywords")) r.keywords = a.Value("keywords");
-  if (a.Has("bid")) r.bulletinId = a.Value("bid");
-  r.gzip = a.Has("gzip");
-  if (a.Has("name")) {
-    std::string name = UpperCase(a.Value("name"));
+  request.destinations = parsed.Values("to");
+  for (std::string& destination : request.destinations) destination = UpperCase(destination);
+  if (request.destinations.empty()) request.destinations = {"ALL"};
+  if (parsed.Has("title")) request.title = parsed.Value("title");
+  if (parsed.Has("keywords")) request.keywords = parsed.Value("keywords");
+  if (parsed.Has("bid")) request.bulletinId = parsed.Value("bid");
+  request.gzip = parsed.Has("gzip");
+  if (parsed.Has("name")) {
+    std::string name = UpperCase(parsed.Value("name"));
     if (name.size() > 4 && name.substr(name.size() - 4) == ".OUT") name.resize(name.size() - 4);
     bool valid = !name.empty() && name.size() <= kOutNameMax;
     for (char c : name) valid = valid && NameCharacter(c);
@@ -111,38 +115,39 @@ bool ReadRequest(const ParsedArguments& a, Request& r, std::string& error) {
       error = "--name takes 1 to 8 letters, digits, - or _";
       return false;
     }
-    r.name = name;
+    request.name = name;
   }
   return true;
 }
 
 // The user errors: texts longer than a server keeps.
-bool CheckLengths(const Request& r, std::string& error) {
+bool CheckLengths(const Request& request, std::string& error) {
   auto tooLong = [&error](const std::string& what, const std::string& text, size_t max) {
     if (text.size() <= max) return false;
     error = what + " is " + std::to_string(text.size()) + " characters long; a server keeps " +
             std::to_string(max);
     return true;
   };
-  for (const std::string& destination : r.destinations) {
+  for (const std::string& destination : request.destinations) {
     if (destination.empty()) {
       error = "--to needs a callsign";
       return false;
     }
     if (tooLong("the destination " + destination, destination, kServerAddressMax)) return false;
   }
-  if (r.title && tooLong("the title", *r.title, kServerTitleMax)) return false;
-  if (r.keywords && tooLong("the keywords text", *r.keywords, kServerAddressMax)) return false;
-  if (r.bulletinId && tooLong("the bulletin id", *r.bulletinId, kServerAddressMax)) return false;
+  if (request.title && tooLong("the title", *request.title, kServerTitleMax)) return false;
+  if (request.keywords && tooLong("the keywords text", *request.keywords, kServerAddressMax)) {
+    return false;
+  }
+  if (request.bulletinId && tooLong("the bulletin id", *request.bulletinId, kServerAddressMax)) {
+    return false;
+  }
   return true;
 }
 
 // MYCALL of ORBLINK.CNF, the sender of the message.
 bool ReadSender(std::string& sender, std::string& error) {
-  if (!ReadSettings()) {
-    error = "ORBLINK.CNF is not in this folder; run compose in the station folder";
-    return false;
-  }
+  if (!ReadStationSettings(error)) return false;
   sender = UpperCase(gSettings.myCallsign);
   TrimBlanks(sender);
   if (sender.empty()) {
@@ -156,28 +161,17 @@ bool ReadSender(std::string& sender, std::string& error) {
   return true;
 }
 
-bool ReadBody(const Request& r, CommandIo& io, std::string& body, std::string& error) {
-  if (r.file.empty() && io.inputIsTerminal) return EditMessage(body, error);
+bool ReadBody(const Request& request, CommandIo& io, std::string& body, std::string& error) {
+  if (request.file.empty() && io.inputIsTerminal) return EditMessage(body, error);
+  if (NamesAFile(request)) return ReadUserFile(request.file, body, error);
   std::ostringstream content;
-  if (r.file.empty() || r.file == "-") {
-    content << io.in.rdbuf();
-  } else {
-    std::ifstream in(r.file, std::ios::binary);
-    if (!in) {
-      error = "cannot read " + r.file + ": " + std::strerror(errno);
-      return false;
-    }
-    content << in.rdbuf();
-    if (in.bad()) {
-      error = "cannot read " + r.file;
-      return false;
-    }
-  }
+  content << io.in.rdbuf();
   body = content.str();
   return true;
 }
 
-// The .OUT base from FILE's name: its letters and digits before the first point, upper case.
+// The .OUT base from FILE's name: the first eight of its letters, digits, - and _ before its
+// first point, upper case.
 std::string NameFromFile(const std::string& file) {
   std::string stem = UpperCase(std::filesystem::path(file).filename().string());
   stem = stem.substr(0, stem.find('.'));
@@ -188,9 +182,9 @@ std::string NameFromFile(const std::string& file) {
   return name;
 }
 
-bool ChooseName(const Request& r, std::string& name, std::string& error) {
-  name = r.name;
-  if (name.empty() && !r.file.empty() && r.file != "-") name = NameFromFile(r.file);
+bool ChooseName(const Request& request, std::string& name, std::string& error) {
+  name = request.name;
+  if (name.empty() && NamesAFile(request)) name = NameFromFile(request.file);
   if (!name.empty()) {
     if (!FileExists(name + ".OUT")) return true;
     error = name + ".OUT is already in the station folder; give another --name";
@@ -204,27 +198,28 @@ bool ChooseName(const Request& r, std::string& name, std::string& error) {
   return false;
 }
 
-FileHeader MessageHeader(const Request& r, const std::string& sender, const std::string& body,
+FileHeader MessageHeader(const Request& request, const std::string& sender, const std::string& body,
                          int64_t now, const std::string& userFileName) {
   FileHeader h;  // file number 0, file name and extension spaces: the server's to fill in
   h.createTime = static_cast<int32_t>(now);
   h.modifyTime = static_cast<int32_t>(now);
   h.seuFlag = 0;
-  h.fileType = static_cast<uint8_t>(r.type);
+  h.fileType = static_cast<uint8_t>(request.type);
   h.source = sender;
   h.uploader = BaseCallsign(sender);
   h.uploadTime = 0;
   h.downloadCount = 0;
-  for (const std::string& destination : r.destinations) {
+  for (const std::string& destination : request.destinations) {
     h.destinations.push_back({destination, std::string(kAx25AddressLength, ' '), 0});
   }
-  h.expireTime =
-      r.expireDays == 0 ? 0 : static_cast<int32_t>(now + int64_t{r.expireDays} * kSecondsPerDay);
-  h.priority = static_cast<uint8_t>(r.priority);
-  h.compression = r.gzip ? compression::kGzip : compression::kNone;
-  h.bulletinId = r.bulletinId;
-  h.title = r.title;
-  h.keywords = r.keywords;
+  h.expireTime = request.expireDays == 0
+                     ? 0
+                     : static_cast<int32_t>(now + int64_t{request.expireDays} * kSecondsPerDay);
+  h.priority = static_cast<uint8_t>(request.priority);
+  h.compression = request.gzip ? compression::kGzip : compression::kNone;
+  h.bulletinId = request.bulletinId;
+  h.title = request.title;
+  h.keywords = request.keywords;
   if (!userFileName.empty()) h.userFileName = userFileName;
   SealFileHeader(h, body);
   return h;
@@ -234,6 +229,7 @@ FileHeader MessageHeader(const Request& r, const std::string& sender, const std:
 bool WriteOutFile(const std::string& name, const std::string& bytes, std::string& error) {
   const std::string finalName = name + ".OUT";
   const std::string temporary = "." + finalName + ".TMP";
+  const std::string failed = "cannot write " + finalName;
   (void)EraseFile(temporary);
   ByteFile file;
   int result = OpenOrCreateByteFile(file, temporary);
@@ -241,49 +237,53 @@ bool WriteOutFile(const std::string& name, const std::string& bytes, std::string
     result = WriteFileByte(file, static_cast<uint8_t>(bytes[i]));
   }
   if (result == kFileOk) result = FlushByteFile(file);
+  // Taken before the close, which would forget the system's reason for a failed write.
+  if (result != kFileOk) error = FolderFailure(failed, result);
   const int closed = file.handle == Files::kNoHandle ? kFileOk : CloseByteFile(file);
-  if (result == kFileOk) result = closed;
-  if (result == kFileOk) result = RenameFile(temporary, finalName);
-  if (result == kFileOk) return true;
+  if (result == kFileOk && closed != kFileOk) {
+    result = closed;
+    error = FolderFailure(failed, result);
+  }
+  if (result == kFileOk) {
+    result = RenameFile(temporary, finalName);
+    if (result == kFileOk) return true;
+    error = result == kFileExists
+                ? finalName + " appeared in the station folder meanwhile; nothing written"
+                : FolderFailure(failed, result);
+  }
   (void)EraseFile(temporary);
-  error = result == kFileExists
-              ? finalName +
-                    " appeared in the station folder meanwhile; "
-                    "nothing written"
-              : "cannot write " + finalName + " (error " + std::to_string(result) + ")";
   return false;
 }
 
 }  // namespace
 
-int RunCompose(const std::vector<std::string>& line, CommandIo& io) {
-  ParsedArguments arguments;
-  std::string problem;
-  if (!ParseArguments(line, kOptions, arguments, problem)) {
-    return BadCommandLine(io, kCommand, problem);
-  }
+int RunCompose(const std::vector<std::string>& arguments, CommandIo& io) {
+  ParsedArguments parsed;
   Request request;
   std::string error;
-  if (!ReadRequest(arguments, request, error)) return BadCommandLine(io, kCommand, error);
+  if (!ParseArguments(arguments, kOptions, parsed, error) || !ReadRequest(parsed, request, error)) {
+    return BadCommandLine(io, kCommand, error);
+  }
   std::string sender, name, body;
   if (!CheckLengths(request, error) || !ReadSender(sender, error) ||
       !ChooseName(request, name, error)) {
     return UserError(io, kCommand, error);
   }
-  const std::string userFileName = request.file.empty() || request.file == "-"
-                                       ? ""
-                                       : std::filesystem::path(request.file).filename().string();
+  const std::string userFileName =
+      NamesAFile(request) ? std::filesystem::path(request.file).filename().string() : "";
   if (userFileName.size() > kServerAddressMax) {
     return UserError(io, kCommand,
                      "the file name " + userFileName +
                          " is longer than the 32 characters a server keeps; rename the file");
   }
-  if (!ReadBody(request, io, body, error)) return UserError(io, kCommand, error);
-  if (body.empty()) return UserError(io, kCommand, "the message is empty; nothing made");
   if (request.expireDays != 0 &&
       io.now + int64_t{request.expireDays} * kSecondsPerDay > INT32_MAX) {
     return UserError(io, kCommand, "--expire goes past what a 32-bit time can hold");
   }
+  // Every check that can refuse the message comes before its body is read: a message
+  // written in the editor is not thrown away for a reason known beforehand.
+  if (!ReadBody(request, io, body, error)) return UserError(io, kCommand, error);
+  if (body.empty()) return UserError(io, kCommand, "the message is empty; nothing made");
   if (request.gzip) {
     body = GzipBytes(body);
     if (body.empty()) return UserError(io, kCommand, "zlib could not compress the body");

@@ -6,6 +6,7 @@
 #include "cli/held_files.h"
 #include "cli/local_directory.h"
 #include "cli/printable_text.h"
+#include "cli/station_folder.h"
 #include "cli/subcommands.h"
 #include "shell/read_settings.h"
 #include "shell/settings.h"
@@ -13,12 +14,13 @@
 #include "store/time_conv.h"
 
 const char kListUsage[] =
-    "usage: orblink list [--satellite CALL] [--to-me] [--bulletins] [--since YYYY-MM-DD]\n"
-    "                    [--title WORD] [--tsv | --json]\n"
+    "usage: orblink list [--satellite CALL] [--to-me] [--bulletins]\n"
+    "                    [--since YYYY-MM-DD] [--title WORD] [--tsv | --json]\n"
     "\n"
-    "Lists the local directory of the satellite named in ORBLINK.CNF (or CALL), oldest\n"
-    "first (by size when ORBLINK.CNF sorts by size), with what this folder holds of each file:\n"
-    "downloaded, partial (with the bytes so far) or queued.\n"
+    "Lists the local directory of the satellite named in ORBLINK.CNF (or CALL),\n"
+    "oldest first (smallest first when ORBLINK.CNF sorts by size), with what this\n"
+    "folder holds of each file: downloaded, partial (with the bytes so far) or\n"
+    "queued.\n"
     "\n"
     "  --satellite CALL  the directory of this satellite\n"
     "  --to-me           only files addressed to MYCALL\n"
@@ -56,22 +58,10 @@ bool IsBulletin(const DirectoryEntry& entry) {
   return UpperCase(entry.destination).starts_with("ALL");
 }
 
-struct Held {
-  const char* state;  // "downloaded", "partial", "queued" or ""
-  uint64_t bytes;     // of a partial download
-};
-
-Held HeldState(const HeldFiles& held, int32_t number) {
-  auto found = held.find(number);
-  if (found == held.end()) return {"", 0};
-  if (found->second.downloaded) return {"downloaded", 0};
-  if (found->second.partialSize > 0) return {"partial", found->second.partialSize};
-  return {"queued", 0};
-}
-
-std::string HeldText(const Held& held) {
-  std::string text = held.state;
-  if (held.bytes > 0) text += " " + std::to_string(held.bytes);
+// "partial 120" for a partial download, else the state's name.
+std::string HeldText(const HeldFile& held) {
+  std::string text = HeldStateName(held.state);
+  if (held.partialSize > 0) text += " " + std::to_string(held.partialSize);
   return text;
 }
 
@@ -83,16 +73,12 @@ std::string IsoTime(int32_t time) {
   return text;
 }
 
-std::string NumberText(int32_t number) {
-  return HexText(static_cast<uint32_t>(number), true);
-}
-
 void WriteColumns(std::ostream& out, const std::vector<DirectoryEntry>& entries,
                   const HeldFiles& held) {
   out << kListingColumnHeader << "  Here\n";
   for (const DirectoryEntry& entry : entries) {
     out << PrintableText(ListingLineText(entry));
-    const std::string here = HeldText(HeldState(held, entry.fileNumber));
+    const std::string here = HeldText(HeldFileOf(held, entry.fileNumber));
     if (!here.empty()) out << "   " << here;  // under "Here", one column past "Read"
     out << '\n';
   }
@@ -102,11 +88,12 @@ void WriteTsv(std::ostream& out, const std::vector<DirectoryEntry>& entries,
               const HeldFiles& held) {
   out << "number\tsize\tto\tfrom\tuploaded\ttitle\tread\there\tbytes_here\n";
   for (const DirectoryEntry& entry : entries) {
-    const Held here = HeldState(held, entry.fileNumber);
-    out << NumberText(entry.fileNumber) << '\t' << entry.fileSize << '\t'
+    const HeldFile here = HeldFileOf(held, entry.fileNumber);
+    out << FileNumberText(entry.fileNumber) << '\t' << entry.fileSize << '\t'
         << PrintableText(entry.destination) << '\t' << PrintableText(entry.source) << '\t'
         << IsoTime(entry.uploadTime) << '\t' << PrintableText(entry.title) << '\t'
-        << entry.downloadCount << '\t' << here.state << '\t' << here.bytes << '\n';
+        << entry.downloadCount << '\t' << HeldStateName(here.state) << '\t' << here.partialSize
+        << '\n';
   }
 }
 
@@ -115,13 +102,14 @@ void WriteJson(std::ostream& out, const std::vector<DirectoryEntry>& entries,
   out << "[";
   const char* separator = "\n";
   for (const DirectoryEntry& entry : entries) {
-    const Held here = HeldState(held, entry.fileNumber);
-    out << separator << "  {\"number\": \"" << NumberText(entry.fileNumber)
+    const HeldFile here = HeldFileOf(held, entry.fileNumber);
+    out << separator << "  {\"number\": \"" << FileNumberText(entry.fileNumber)
         << "\", \"size\": " << entry.fileSize << ", \"to\": " << JsonString(entry.destination)
         << ", \"from\": " << JsonString(entry.source) << ", \"uploaded\": \""
         << IsoTime(entry.uploadTime) << "\", \"title\": " << JsonString(entry.title)
         << ", \"keywords\": " << JsonString(entry.keywords) << ", \"read\": " << entry.downloadCount
-        << ", \"here\": \"" << here.state << "\", \"bytes_here\": " << here.bytes << "}";
+        << ", \"here\": \"" << HeldStateName(here.state)
+        << "\", \"bytes_here\": " << here.partialSize << "}";
     separator = ",\n";
   }
   out << (entries.empty() ? "]\n" : "\n]\n");
@@ -181,18 +169,14 @@ int RunList(const std::vector<std::string>& arguments, CommandIo& io) {
   ListOptions options;
   std::string error;
   if (!ParseListOptions(arguments, options, error)) return BadCommandLine(io, kCommand, error);
-  if (!ReadSettings()) {
-    return UserError(io, kCommand,
-                     std::string(kSettingsFileName) + " not found: run it in the station folder");
-  }
+  if (!ReadStationSettings(error)) return UserError(io, kCommand, error);
   if (options.toMe && gSettings.myCallsign.empty()) {
     return UserError(io, kCommand,
                      std::string("--to-me needs MYCALL (line 11 of ") + kSettingsFileName + ")");
   }
-  const ShortString satellite =
-      options.satellite.empty() ? gSettings.satelliteCallsign : options.satellite;
   std::vector<DirectoryEntry> entries;
-  if (!LoadLocalDirectory(DirectoryFileName(satellite), gSettings.sortBySize, entries, error)) {
+  if (!LoadLocalDirectory(DirectoryFileName(options.satellite), gSettings.sortBySize, entries,
+                          error)) {
     return UserError(io, kCommand, error);
   }
   std::erase_if(entries, [&](const DirectoryEntry& entry) {

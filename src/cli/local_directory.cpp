@@ -4,9 +4,12 @@
 #include <set>
 
 #include "shell/dos.h"
+#include "shell/settings.h"
 #include "store/directory_index.h"
 
-ShortString DirectoryFileName(const ShortString& satellite) {
+ShortString DirectoryFileName(const ShortString& satelliteOption) {
+  const ShortString& satellite =
+      satelliteOption.empty() ? gSettings.satelliteCallsign : satelliteOption;
   return BaseCallsign(UpperCase(satellite)) + ".DIR";
 }
 

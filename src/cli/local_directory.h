@@ -8,9 +8,9 @@
 #include "screen/text.h"
 #include "store/directory_entry.h"
 
-// The satellite the subcommand works on: `--satellite` when given, else ORBLINK.CNF's.
-// The directory file is its base callsign and ".DIR".
-ShortString DirectoryFileName(const ShortString& satellite);
+// The directory file of the satellite the subcommand works on, `satelliteOption` (--satellite)
+// when given, else ORBLINK.CNF's: its base callsign and ".DIR".
+ShortString DirectoryFileName(const ShortString& satelliteOption);
 
 // Reads the whole directory file; sorted by size when `bySize`, else by upload time, oldest
 // first (equal keys keep their file order). False, with `error` saying why, when the file is

@@ -7,9 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "cli/user_files.h"
 #include "platform/platform.h"
 
 namespace {
@@ -66,10 +65,7 @@ bool EditMessage(std::string& body, std::string& error) {
   }
   const int status =
       gPlatform.process->RunProgram("/bin/sh", {"-c", editor + " \"$1\"", "orblink", path});
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  body = content.str();
+  const bool read = ReadUserFile(path, body, error);
   std::error_code ignored;
   fs::remove(path, ignored);
   if (status != 0) {
@@ -78,5 +74,5 @@ bool EditMessage(std::string& body, std::string& error) {
                              "; nothing made";
     return false;
   }
-  return true;
+  return read;
 }

@@ -3,6 +3,7 @@
 #include "cli/arguments.h"
 #include "cli/held_files.h"
 #include "cli/local_directory.h"
+#include "cli/station_folder.h"
 #include "cli/subcommands.h"
 #include "shell/dos.h"
 #include "shell/read_settings.h"
@@ -13,11 +14,12 @@ const char kQueueUsage[] =
     "usage: orblink queue NUMBER...\n"
     "       orblink queue --mine [--satellite CALL]\n"
     "\n"
-    "Queues downloads for the station's F2: an empty NUMBER.PDL for each file number\n"
-    "(hexadecimal, as the listing shows it). A file already downloaded is refused; one\n"
-    "already queued or partly downloaded is left as it is.\n"
+    "Queues downloads for the station's F2: an empty NUMBER.PDL for each file\n"
+    "number (hexadecimal, as the listing shows it). A file already downloaded is\n"
+    "refused; one already queued or partly downloaded is left as it is.\n"
     "\n"
-    "  --mine            every file of the directory addressed to MYCALL that is not here\n"
+    "  --mine            every file of the directory addressed to MYCALL that is\n"
+    "                    not here\n"
     "  --satellite CALL  with --mine: the directory of this satellite\n";
 
 namespace {
@@ -26,22 +28,18 @@ constexpr char kCommand[] = "queue";
 
 constexpr OptionSpec kOptions[] = {{"mine", nullptr}, {"satellite", "CALL"}};
 
-ShortString Hex(int32_t number) {
-  return HexText(static_cast<uint32_t>(number), true);
-}
-
 // Queues one number that the folder does not hold; false when the file could not be made.
 bool MakeQueuedFile(int32_t number, CommandIo& io) {
   const ShortString name = TransferFileName(number, ".PDL");
   // Opens an existing file as it is, so a partial download is never emptied.
   ByteFile file;
-  const int result = OpenOrCreateByteFile(file, name);
-  if (result != kFileOk || CloseByteFile(file) != kFileOk) {
-    (void)UserError(io, kCommand,
-                    "could not make " + name + " (error " + std::to_string(result) + ")");
+  int result = OpenOrCreateByteFile(file, name);
+  if (result == kFileOk) result = CloseByteFile(file);
+  if (result != kFileOk) {
+    (void)UserError(io, kCommand, FolderFailure("cannot make " + name, result));
     return false;
   }
-  io.out << "Queued " << Hex(number) << " as " << name << '\n';
+  io.out << "Queued " << FileNumberText(number) << " as " << name << '\n';
   return true;
 }
 
@@ -49,21 +47,27 @@ int QueueNumbers(const std::vector<int32_t>& numbers, CommandIo& io) {
   HeldFiles held = FindHeldFiles();
   int code = kExitSuccess;
   for (int32_t number : numbers) {
-    auto found = held.find(number);
-    if (found != held.end() && found->second.downloaded) {
-      code = UserError(
-          io, kCommand,
-          Hex(number) + " is already downloaded (" + TransferFileName(number, ".DL") + ")");
-    } else if (found != held.end() && found->second.partial) {
-      io.out << Hex(number) << " is already "
-             << (found->second.partialSize > 0
-                     ? "partly downloaded (" + std::to_string(found->second.partialSize) + " bytes)"
-                     : std::string("queued"))
-             << '\n';
-    } else if (MakeQueuedFile(number, io)) {
-      held[number].partial = true;
-    } else {
-      code = kExitUserError;
+    const HeldFile here = HeldFileOf(held, number);
+    switch (here.state) {
+      case HeldState::kDownloaded:
+        code = UserError(io, kCommand,
+                         FileNumberText(number) + " is already downloaded (" +
+                             TransferFileName(number, ".DL") + ")");
+        break;
+      case HeldState::kPartial:
+        io.out << FileNumberText(number) << " is already partly downloaded (" << here.partialSize
+               << " bytes)\n";
+        break;
+      case HeldState::kQueued:
+        io.out << FileNumberText(number) << " is already queued\n";
+        break;
+      case HeldState::kNone:
+        if (MakeQueuedFile(number, io)) {
+          held[number] = {HeldState::kQueued, 0};
+        } else {
+          code = kExitUserError;
+        }
+        break;
     }
   }
   return code;
@@ -74,17 +78,16 @@ int QueueMine(const QueueOptions& options, CommandIo& io) {
     return UserError(io, kCommand,
                      std::string("--mine needs MYCALL (line 11 of ") + kSettingsFileName + ")");
   }
-  const ShortString satellite =
-      options.satellite.empty() ? gSettings.satelliteCallsign : options.satellite;
   std::vector<DirectoryEntry> entries;
   std::string error;
-  if (!LoadLocalDirectory(DirectoryFileName(satellite), false, entries, error)) {
+  if (!LoadLocalDirectory(DirectoryFileName(options.satellite), false, entries, error)) {
     return UserError(io, kCommand, error);
   }
   const HeldFiles held = FindHeldFiles();
   std::vector<int32_t> numbers;
   for (const DirectoryEntry& entry : entries) {
-    if (AddressedTo(entry, gSettings.myCallsign) && !held.contains(entry.fileNumber)) {
+    if (AddressedTo(entry, gSettings.myCallsign) &&
+        HeldFileOf(held, entry.fileNumber).state == HeldState::kNone) {
       numbers.push_back(entry.fileNumber);
     }
   }
@@ -141,9 +144,6 @@ int RunQueue(const std::vector<std::string>& arguments, CommandIo& io) {
   QueueOptions options;
   std::string error;
   if (!ParseQueueOptions(arguments, options, error)) return BadCommandLine(io, kCommand, error);
-  if (!ReadSettings()) {
-    return UserError(io, kCommand,
-                     std::string(kSettingsFileName) + " not found: run it in the station folder");
-  }
+  if (!ReadStationSettings(error)) return UserError(io, kCommand, error);
   return options.mine ? QueueMine(options, io) : QueueNumbers(options.numbers, io);
 }

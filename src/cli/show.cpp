@@ -1,18 +1,15 @@
-// Everything printed from the file goes through VisibleLine or VisibleText: the file is
+// Everything printed from the file goes through PrintableText or PrintableBody: the file is
 // outside data, and its texts reach a terminal.
 #include "cli/show.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "cli/arguments.h"
 #include "cli/body_unpack.h"
+#include "cli/printable_text.h"
 #include "cli/subcommands.h"
-#include "cli/visible_text.h"
+#include "cli/user_files.h"
 #include "screen/text.h"
 #include "store/file_check.h"
 #include "store/file_header.h"
@@ -21,11 +18,13 @@
 const char kShowUsage[] =
     "usage: orblink show [--body OUT] FILE\n"
     "\n"
-    "Shows the PACSAT file header of FILE (a .DL, .XDL, partial .PDL or .OUT) item by item,\n"
-    "checks the file's size and both checksums against it, and shows the body: text with\n"
-    "its control characters made visible, unpacked where it is gzip or PKZIP.\n"
+    "Shows the PACSAT file header of FILE (a .DL, .XDL, partial .PDL or .OUT) item\n"
+    "by item, checks the file's size and both checksums against it, and shows the\n"
+    "body, unpacked where it is gzip or PKZIP: text as its UTF-8 characters, other\n"
+    "bytes and control characters as the station's screen shows them; binary data\n"
+    "as a note.\n"
     "\n"
-    "  --body OUT       write the body to the new file OUT, unpacked where it can be\n";
+    "  --body OUT        write the body to OUT, a new file, unpacked where it can be\n";
 
 namespace {
 
@@ -33,8 +32,6 @@ namespace fs = std::filesystem;
 
 constexpr OptionSpec kOptions[] = {{"body", "OUT"}};
 constexpr char kCommand[] = "show";
-// Satellite files are far smaller; a larger file is not one and is not read into memory.
-constexpr uintmax_t kMaxFileSize = 64 * 1024 * 1024;
 constexpr size_t kNameColumn = 24;
 
 std::string Hex(uint32_t value, int digits) {
@@ -66,7 +63,7 @@ std::string Named(uint32_t value, const std::string& name) {
 std::string Address(std::string_view data) {
   std::string text(data);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
-  return text.empty() ? "none" : VisibleLine(text);
+  return text.empty() ? "none" : PrintableText(text);
 }
 
 std::string ItemValue(const HeaderItem& item) {
@@ -84,7 +81,7 @@ std::string ItemValue(const HeaderItem& item) {
       return Hex(number, 4);
     case ItemKind::kFixedText:
     case ItemKind::kText:
-      return "\"" + VisibleLine(item.data) + "\"";
+      return "\"" + PrintableText(item.data) + "\"";
     case ItemKind::kAx25Address:
       return Address(item.data);
     case ItemKind::kFileType:
@@ -167,7 +164,7 @@ void PrintChecks(std::string_view bytes, const DecodedHeader& decoded, bool part
 
 std::string JoinNames(const std::vector<std::string>& names) {
   std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + VisibleLine(name);
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + PrintableText(name);
   return text;
 }
 
@@ -190,47 +187,9 @@ void PrintBody(std::string_view body, uint8_t kind, const UnpackedBody& unpacked
     out << "  binary data, not shown; --body OUT writes it to a file\n";
     return;
   }
-  std::string text = VisibleText(unpacked.bytes);
+  std::string text = PrintableBody(unpacked.bytes);
   if (text.back() != '\n') text += '\n';
   out << "----\n" << text << "----\n";
-}
-
-bool ReadFile(const std::string& path, std::string& bytes, std::string& error) {
-  std::error_code code;
-  if (!fs::is_regular_file(path, code)) {
-    error = code || !fs::exists(path, code) ? path + ": no such file" : path + " is not a file";
-    return false;
-  }
-  const uintmax_t size = fs::file_size(path, code);
-  if (!code && size > kMaxFileSize) {
-    error = path + " is larger than any satellite file (" + std::to_string(size) + " bytes)";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  if (in) content << in.rdbuf();
-  if (!in || in.bad()) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  bytes = content.str();
-  return true;
-}
-
-// A new file: an existing one is never replaced.
-bool WriteNewFile(const std::string& path, const std::string& bytes, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "wbx");
-  if (file == nullptr) {
-    error = errno == EEXIST ? path + " is already there; nothing written"
-                            : "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  if (std::fclose(file) != 0 || !written) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
 }
 
 // A partial download, or the bytes a download the server refused had received.
@@ -241,16 +200,16 @@ bool IsPartialDownload(const std::string& path) {
 
 }  // namespace
 
-int RunShow(const std::vector<std::string>& line, CommandIo& io) {
-  ParsedArguments arguments;
-  std::string problem;
-  if (!ParseArguments(line, kOptions, arguments, problem)) {
-    return BadCommandLine(io, kCommand, problem);
+int RunShow(const std::vector<std::string>& arguments, CommandIo& io) {
+  ParsedArguments parsed;
+  std::string error;
+  if (!ParseArguments(arguments, kOptions, parsed, error)) {
+    return BadCommandLine(io, kCommand, error);
   }
-  if (arguments.positional.size() != 1) return BadCommandLine(io, kCommand, "give one FILE");
-  const std::string path = arguments.positional[0];
-  std::string bytes, error;
-  if (!ReadFile(path, bytes, error)) return UserError(io, kCommand, error);
+  if (parsed.positional.size() != 1) return BadCommandLine(io, kCommand, "give one FILE");
+  const std::string path = parsed.positional[0];
+  std::string bytes;
+  if (!ReadUserFile(path, bytes, error)) return UserError(io, kCommand, error);
   const bool partial = IsPartialDownload(path);
   const DecodedHeader decoded = DecodeFileHeader(bytes);
   if (decoded.status == HeaderStatus::kBroken) {
@@ -279,10 +238,10 @@ int RunShow(const std::vector<std::string>& line, CommandIo& io) {
   const UnpackedBody unpacked = UnpackBody(body, kind);
   PrintBody(body, kind, unpacked, partial, io.out);
 
-  if (arguments.Has("body")) {
-    const std::string out = arguments.Value("body");
+  if (parsed.Has("body")) {
+    const std::string out = parsed.Value("body");
     const std::string written = unpacked.unpacked ? unpacked.bytes : std::string(body);
-    if (!WriteNewFile(out, written, error)) return UserError(io, kCommand, error);
+    if (!WriteNewUserFile(out, written, error)) return UserError(io, kCommand, error);
     io.out << "Body written to " << out << " (" << written.size() << " bytes"
            << (unpacked.unpacked ? "" : ", as stored") << ").\n";
     if (!unpacked.unpacked) {

@@ -11,10 +11,10 @@ constexpr Subcommand kSubcommands[] = {
     {"compose", "make a message for upload, NAME.OUT, with its PACSAT file header", kComposeUsage,
      RunCompose},
     {"show", "show a file's PACSAT file header, its checks and its body", kShowUsage, RunShow},
-    {"list", "list the satellite's local directory and what this folder holds of it", kListUsage,
+    {"list", "list the local directory and what this folder holds of each file", kListUsage,
      RunList},
-    {"queue", "queue downloads for F2 by file number, or every file addressed to MYCALL",
-     kQueueUsage, RunQueue},
+    {"queue", "queue downloads for F2 by file number, or every file for MYCALL", kQueueUsage,
+     RunQueue},
 };
 
 }  // namespace

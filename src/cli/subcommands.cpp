@@ -14,8 +14,8 @@ void ShowProgramHelp(std::span<const Subcommand> table, std::ostream& out) {
          "       orblink --help | --version\n"
          "\n"
          "Without a command, orblink is the ground station: it reads ORBLINK.CNF in the\n"
-         "current folder, the station folder, keeps its files there and drives the TNC the\n"
-         "configuration names (/BW: monochrome colours).\n"
+         "current folder, the station folder, keeps its files there and drives the TNC\n"
+         "the configuration names (/BW: monochrome colours).\n"
          "\n"
          "Commands, run in the station folder:\n";
   size_t width = 0;
@@ -28,7 +28,7 @@ void ShowProgramHelp(std::span<const Subcommand> table, std::ostream& out) {
 
 void ShowCommandHelp(const Subcommand& command, std::ostream& out) {
   out << command.usage;
-  out << "  --help           this text\n";
+  out << "  --help            this text\n";
 }
 
 const Subcommand* FindSubcommand(std::span<const Subcommand> table, const std::string& name) {
@@ -36,6 +36,11 @@ const Subcommand* FindSubcommand(std::span<const Subcommand> table, const std::s
     if (name == command.name) return &command;
   }
   return nullptr;
+}
+
+// "orblink", or "orblink compose" for a command: what the user typed to run it.
+std::string CommandLineName(const std::string& command) {
+  return command.empty() ? kProgram : std::string(kProgram) + " " + command;
 }
 
 // --help anywhere among the options asks for the command's help, whatever else is there.
@@ -79,13 +84,12 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::span<const Su
 }
 
 int UserError(CommandIo& io, const std::string& command, const std::string& message) {
-  io.err << kProgram << (command.empty() ? "" : " " + command) << ": " << message << "\n";
+  io.err << CommandLineName(command) << ": " << message << "\n";
   return kExitUserError;
 }
 
 int BadCommandLine(CommandIo& io, const std::string& command, const std::string& message) {
-  const std::string help = command.empty() ? "orblink --help" : "orblink " + command + " --help";
-  io.err << kProgram << (command.empty() ? "" : " " + command) << ": " << message << " (see "
-         << help << ")\n";
+  io.err << CommandLineName(command) << ": " << message << " (see " << CommandLineName(command)
+         << " --help)\n";
   return kExitBadCommandLine;
 }

@@ -224,7 +224,10 @@ int CreateRecordFile(RecordFile& file, const std::string& name, size_t recordSiz
 
 int OpenRecordAppend(RecordFile& file, const std::string& name, size_t recordSize) {
   int result = OpenRecords(file, name, recordSize, Files::Mode::kReadWrite);
-  if (result == kFileNotFound) result = OpenRecords(file, name, recordSize, Files::Mode::kCreate);
+  if (result == kFileNotFound) {
+    (void)Folder().TakeFailureReason();  // expected: a failure to create is the reason
+    result = OpenRecords(file, name, recordSize, Files::Mode::kCreate);
+  }
   if (result != kFileOk) return Finish(result);
   uint64_t size = 0;
   result = Folder().Size(file.handle, size);
@@ -283,7 +286,10 @@ int CloseRecordFile(RecordFile& file) {
 int OpenOrCreateByteFile(ByteFile& file, const std::string& name) {
   int result = OpenByteFile(file, name, Files::Mode::kReadWrite);
   // Only a missing file is created: a file that exists but would not open keeps its bytes.
-  if (result == kFileNotFound) result = OpenByteFile(file, name, Files::Mode::kCreate);
+  if (result == kFileNotFound) {
+    (void)Folder().TakeFailureReason();  // expected: a failure to create is the reason
+    result = OpenByteFile(file, name, Files::Mode::kCreate);
+  }
   return Finish(result);
 }
 

@@ -77,7 +77,7 @@ TEST_F(BinaryTest, ComposeThenShowInAStationFolder) {
 
   r = RunBinary({"show", "NONE.DL"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "orblink show: NONE.DL: no such file\n");
+  EXPECT_EQ(r.err, "orblink show: cannot read NONE.DL: No such file or directory\n");
   r = RunBinary({"compose", "--type", "300"}, "x");
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.out, "");

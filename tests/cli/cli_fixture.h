@@ -80,12 +80,12 @@ class CliFixture : public PlatformFixture {
     err = result.err;
     return result.code;
   }
-  // A whole command line, as the program runs it, with `input` for standard input.
+  // A whole command line, as the program runs it, with `input` for standard input, at `now`.
   CommandResult RunLine(const std::vector<std::string>& arguments, const std::string& input = "",
-                        bool inputIsTerminal = false) {
+                        bool inputIsTerminal = false, int64_t now = kCliNow) {
     std::istringstream in(input);
     std::ostringstream o, e;
-    CommandIo io{in, o, e, inputIsTerminal, kCliNow};
+    CommandIo io{in, o, e, inputIsTerminal, now};
     CommandResult result;
     result.code = RunCommandLine(arguments, Subcommands(), io);
     result.out = o.str();

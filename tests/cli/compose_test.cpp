@@ -135,6 +135,15 @@ TEST_F(ComposeTest, NeverOverwritesAnExistingOutFile) {
   EXPECT_EQ(ReadStationFile("MSG1.OUT"), "taken");
 }
 
+TEST_F(ComposeTest, AFullDiskLeavesNoOutFileAndSaysWhy) {
+  files->freeBytes = 100;
+  const CommandResult r = RunLine({"compose"}, std::string(500, 'x'));
+  EXPECT_EQ(r.code, kExitUserError);
+  EXPECT_EQ(r.err,
+            "orblink compose: cannot write MSG1.OUT (.MSG1.OUT.TMP: No space left on device)\n");
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"ORBLINK.CNF"}));
+}
+
 struct RefusedCase {
   std::vector<std::string> arguments;
   int code;
@@ -144,6 +153,8 @@ struct RefusedCase {
 TEST_F(ComposeTest, RefusesBadCommandLinesAndTextsLongerThanAServerKeeps) {
   const std::string file = WriteOutsideFile("b.txt", "body");
   const std::string longName = WriteOutsideFile(std::string(30, 'n') + ".text", "body");
+  const std::string directory = (fs::path(file).parent_path() / "letters").string();
+  fs::create_directory(directory);
   const RefusedCase cases[] = {
       {{"--type", "256"}, kExitBadCommandLine, "--type takes a number from 0 to 255"},
       {{"--type", "x"}, kExitBadCommandLine, "--type takes a number from 0 to 255"},
@@ -177,6 +188,7 @@ TEST_F(ComposeTest, RefusesBadCommandLinesAndTextsLongerThanAServerKeeps) {
       {{folder + "/none.txt"},
        kExitUserError,
        "cannot read " + folder + "/none.txt: No such file or directory"},
+      {{directory}, kExitUserError, directory + " is not a file"},
       {{"--name", "EMPTY"}, kExitUserError, "the message is empty; nothing made"},
   };
   for (const RefusedCase& c : cases) {
@@ -208,9 +220,7 @@ TEST_F(ComposeTest, TheSenderComesFromMycallOfTheStationFolder) {
   ASSERT_TRUE(fs::remove(folder + "/ORBLINK.CNF"));
   r = RunLine({"compose", file});
   EXPECT_EQ(r.code, kExitUserError);
-  EXPECT_EQ(r.err,
-            "orblink compose: ORBLINK.CNF is not in this folder; run compose in the station "
-            "folder\n");
+  EXPECT_EQ(r.err, "orblink compose: ORBLINK.CNF not found: run it in the station folder\n");
   // The callsign as the server keeps it: upper case; the uploader its base call in six.
   WriteConfiguration("ve3xyz-7");
   r = RunLine({"compose", file});
@@ -269,6 +279,17 @@ TEST_F(ComposeTest, WithATerminalForInputTheBodyIsWrittenInTheEditor) {
             "orblink compose: standard input is a terminal and neither VISUAL nor EDITOR is "
             "set; give a FILE\n");
   EXPECT_EQ(FolderNames(), (std::vector<std::string>{"MSG1.OUT", "ORBLINK.CNF"}));
+  gPlatform.process = &process;
+}
+
+TEST_F(ComposeTest, AnExpiryPast2038IsRefusedBeforeTheEditorRuns) {
+  EditingProcess editor;
+  gPlatform.process = &editor;
+  editor.environment["EDITOR"] = "vi";
+  const CommandResult r = RunLine({"compose", "--expire", "2"}, "", true, INT32_MAX - 86400);
+  EXPECT_EQ(r.code, kExitUserError);
+  EXPECT_EQ(r.err, "orblink compose: --expire goes past what a 32-bit time can hold\n");
+  EXPECT_TRUE(editor.runs.empty()) << "nothing is written in the editor only to be refused";
   gPlatform.process = &process;
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "cli_fixture.h"
 
 namespace {
@@ -81,6 +83,13 @@ TEST_F(QueueCommandTest, MakesEmptyPartialFilesAndLeavesWhatIsThere) {
   EXPECT_FALSE(StationFileExists("1A2.PDL"));
   EXPECT_FALSE(StationFileExists("1A0.PDL"));
   EXPECT_EQ(ReadStationFile("1A0.DL"), "whole file");
+}
+
+TEST_F(QueueCommandTest, AFileThatCannotBeMadeSaysWhy) {
+  std::filesystem::create_directory(folder + "/1A2B.PDL");  // a folder in the way
+  EXPECT_EQ(Run("queue", {"1A2B", "2C"}), kExitUserError);
+  EXPECT_EQ(err, "orblink queue: cannot make 1A2B.PDL (1A2B.PDL: Is a directory)\n");
+  EXPECT_EQ(out, "Queued 2C as 2C.PDL\n");
 }
 
 TEST_F(QueueCommandTest, AMalformedNumberQueuesNothing) {

@@ -70,7 +70,8 @@ class ShowTest : public CliFixture {
 };
 
 TEST_F(ShowTest, ShowsEveryItemByNameTheChecksAndTheText) {
-  SimFile file = Message("Dear N0CALL,\r\nthe pass went \x1b[2Jwell.\r\n73\r\n");
+  SimFile file =
+      Message("Dear N0CALL,\r\nthe pass went \x1b[2Jwell.\r\n73 \xe2\x80\x94 \xc3\xa9\r\n");
   file.title = "Pass \x1b]0;owned\x07report";
   file.latitude = 1.0;
   const CommandResult r = Show("1A2B.DL", FileContents(file));
@@ -88,13 +89,13 @@ TEST_F(ShowTest, ShowsEveryItemByNameTheChecksAndTheText) {
            "  0x14 destination         \"N0CALL\"\n",
            "  0x15 AX.25 downloader    none\n",
            "  0x19 compression type    0 (none)\n",
-           "  0x22 title               \"Pass ^[]0;owned^Greport\"\n",
+           "  0x22 title               \"Pass ←]0;owned•report\"\n",
            "  0x2A unknown             53 49 4D 31 2E 30\n",  // "SIM1.0"
            "  0x2E unknown             00 00 00 00 00 00 F0 3F\n",
            "  header checksum  holds (0x",
            "  body checksum    holds (0x",
            "The file is whole and sound.\n",
-           "----\nDear N0CALL,\nthe pass went ^[[2Jwell.\n73\n----\n",
+           "----\nDear N0CALL,\nthe pass went ←[2Jwell.\n73 — é\n----\n",
        }) {
     EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
   }

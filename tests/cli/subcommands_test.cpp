@@ -101,6 +101,27 @@ TEST(RunCommandLine, DispatchesHelpsAndGivesTheExitCodes) {
   }
 }
 
+// The program's help and every command's fit an 80-column terminal, and a command's options
+// are described from one column, --help among them.
+TEST(RunCommandLine, EveryHelpFitsEightyColumnsWithItsOptionsInOneColumn) {
+  std::vector<std::vector<std::string>> lines = {{"--help"}};
+  for (const Subcommand& command : Subcommands()) lines.push_back({command.name, "--help"});
+  for (const std::vector<std::string>& line : lines) {
+    SCOPED_TRACE(line[0]);
+    std::istringstream in;
+    std::ostringstream out, err;
+    CommandIo io{in, out, err};
+    ASSERT_EQ(RunCommandLine(line, Subcommands(), io), kExitSuccess);
+    std::istringstream help(out.str());
+    for (std::string text; std::getline(help, text);) {
+      EXPECT_LE(text.size(), 79u) << text;
+      if (!text.starts_with("  --")) continue;
+      constexpr size_t kColumn = 20;
+      EXPECT_EQ(text.find_first_not_of(' ', text.find("  ", 2)), kColumn) << text;
+    }
+  }
+}
+
 TEST(StartsStation, OnlyNoArgumentOrMonochromeFirstStartsTheStation) {
   EXPECT_TRUE(StartsStation({}));
   EXPECT_TRUE(StartsStation({"/BW"}));

@@ -176,6 +176,15 @@ TEST_F(DosFiles, LastFileFailureIsTheReasonOfTheLastOperation) {
 
   EXPECT_EQ(RenameFile("NONE.PDL", "NONE.DL"), kFileNotFound);
   EXPECT_EQ(LastFileFailure(), "NONE.PDL: No such file or directory");
+
+  // A file that cannot be made gives the reason it cannot, not that it was not there before.
+  std::filesystem::create_directory(folder + "/1B.PDL");
+  std::filesystem::create_directory(folder + "/PACSAT.DIR");
+  EXPECT_NE(OpenOrCreateByteFile(partial, "1B.PDL"), kFileOk);
+  EXPECT_EQ(LastFileFailure(), "1B.PDL: Is a directory");
+  RecordFile directory;
+  EXPECT_NE(OpenRecordAppend(directory, "PACSAT.DIR", 74), kFileOk);
+  EXPECT_EQ(LastFileFailure(), "PACSAT.DIR: Is a directory");
 }
 
 TEST_F(DosFiles, RewriteOnAFullDiskKeepsTheOldContent) {
