@@ -2,6 +2,16 @@
 
 #include "store/file_header.h"
 
+bool AppendUnpacked(UnpackedBody& body, std::string_view chunk, const char* what) {
+  if (body.bytes.size() + chunk.size() > kMaxUnpackedSize) {
+    body.problem = std::string(what) + " unpacks to more than " +
+                   std::to_string(kMaxUnpackedSize / (1024 * 1024)) + " MiB; stopped there";
+    return false;
+  }
+  body.bytes += chunk;
+  return true;
+}
+
 UnpackedBody UnpackBody(std::string_view body, uint8_t kind) {
   switch (kind) {
     case compression::kNone: {

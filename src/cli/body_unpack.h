@@ -11,6 +11,7 @@
 #include <vector>
 
 constexpr size_t kMaxUnpackedSize = 64 * 1024 * 1024;
+constexpr size_t kUnpackChunk = 64 * 1024;  // what one step of zlib or libzip unpacks into
 
 struct UnpackedBody {
   bool unpacked = false;  // `bytes` holds the whole unpacked body
@@ -27,3 +28,7 @@ UnpackedBody UnpackBody(std::string_view body, uint8_t compression);
 std::string GzipBytes(std::string_view bytes);
 UnpackedBody GunzipBytes(std::string_view bytes);
 UnpackedBody UnzipArchive(std::string_view bytes);
+
+// For the unpackers: appends one chunk unless the body would pass kMaxUnpackedSize; then
+// false, with the problem saying so of `what` ("the gzip data").
+[[nodiscard]] bool AppendUnpacked(UnpackedBody& body, std::string_view chunk, const char* what);

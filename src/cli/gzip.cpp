@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr size_t kChunk = 64 * 1024;
 constexpr int kGzipWindowBits = 15 + 16;  // a gzip wrapper, not zlib's own
 
 }  // namespace
@@ -37,18 +36,13 @@ UnpackedBody GunzipBytes(std::string_view bytes) {
   }
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
   stream.avail_in = static_cast<uInt>(bytes.size());
-  char chunk[kChunk];
+  char chunk[kUnpackChunk];
   for (;;) {
     stream.next_out = reinterpret_cast<Bytef*>(chunk);
     stream.avail_out = sizeof chunk;
     const int status = inflate(&stream, Z_NO_FLUSH);
     const size_t got = sizeof chunk - stream.avail_out;
-    if (result.bytes.size() + got > kMaxUnpackedSize) {
-      result.problem = "the gzip data unpacks to more than " +
-                       std::to_string(kMaxUnpackedSize / (1024 * 1024)) + " MiB; stopped there";
-      break;
-    }
-    result.bytes.append(chunk, got);
+    if (!AppendUnpacked(result, {chunk, got}, "the gzip data")) break;
     if (status == Z_STREAM_END) {
       if (stream.avail_in == 0) {
         result.unpacked = true;

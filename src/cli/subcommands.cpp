@@ -38,6 +38,11 @@ const Subcommand* FindSubcommand(std::span<const Subcommand> table, const std::s
   return nullptr;
 }
 
+// "orblink", or "orblink compose" for a command: what the user typed to run it.
+std::string CommandLineName(const std::string& command) {
+  return command.empty() ? kProgram : std::string(kProgram) + " " + command;
+}
+
 // --help anywhere among the options asks for the command's help, whatever else is there.
 bool AsksForHelp(const std::vector<std::string>& arguments) {
   for (const std::string& argument : arguments) {
@@ -79,13 +84,12 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::span<const Su
 }
 
 int UserError(CommandIo& io, const std::string& command, const std::string& message) {
-  io.err << kProgram << (command.empty() ? "" : " " + command) << ": " << message << "\n";
+  io.err << CommandLineName(command) << ": " << message << "\n";
   return kExitUserError;
 }
 
 int BadCommandLine(CommandIo& io, const std::string& command, const std::string& message) {
-  const std::string help = command.empty() ? "orblink --help" : "orblink " + command + " --help";
-  io.err << kProgram << (command.empty() ? "" : " " + command) << ": " << message << " (see "
-         << help << ")\n";
+  io.err << CommandLineName(command) << ": " << message << " (see " << CommandLineName(command)
+         << " --help)\n";
   return kExitBadCommandLine;
 }

@@ -46,7 +46,7 @@ UnpackedBody UnzipArchive(std::string_view bytes) {
     zip_discard(archive);
     return result;
   }
-  char chunk[64 * 1024];
+  char chunk[kUnpackChunk];
   for (;;) {
     const zip_int64_t got = zip_fread(file, chunk, sizeof chunk);
     if (got < 0) {
@@ -58,12 +58,7 @@ UnpackedBody UnzipArchive(std::string_view bytes) {
       result.unpacked = true;
       break;
     }
-    if (result.bytes.size() + static_cast<size_t>(got) > kMaxUnpackedSize) {
-      result.problem = "the PKZIP archive unpacks to more than " +
-                       std::to_string(kMaxUnpackedSize / (1024 * 1024)) + " MiB; stopped there";
-      break;
-    }
-    result.bytes.append(chunk, static_cast<size_t>(got));
+    if (!AppendUnpacked(result, {chunk, static_cast<size_t>(got)}, "the PKZIP archive")) break;
   }
   zip_fclose(file);
   zip_discard(archive);
