@@ -62,16 +62,17 @@ void OpenSatelliteDirectoryFile() {
   }
 }
 
-// Every header the last select named has come whole and is in the directory file: only then
-// may the stamp move to the newest of them, the first listed.
+// Every header the last select named has come whole and sound and is in the directory file:
+// only then may the stamp move to the newest of them, the first listed.
 bool ListWholeAndKept() {
   return gSession.filesSelected > 0 && !ListedStamp.empty() &&
-         HeadersCompleted >= gSession.filesSelected && !gHeaderDecoder.storeFailureShown;
+         HeadersCompleted >= gSession.filesSelected && HeadersDamaged == 0 &&
+         !gHeaderDecoder.storeFailureShown;
 }
 
 void CompleteDirectoryList() {
   CloseTransferFiles();
-  if (CaptureRequestStamp) {
+  if (CaptureRequestStamp && HeadersDamaged == 0) {
     // The server selected files but listed none since the select: asking again would get the
     // same answer for as long as the link lasts, so the session ends here.
     ResetHeaderCounts();
@@ -80,8 +81,9 @@ void CompleteDirectoryList() {
     WriteRequestStamp();
     return;
   }
-  // A list cut short, or a header the disk could not keep, leaves the stamp where it was, so
-  // that the next request asks for them again; asking again at once would bring the same list.
+  // A list cut short, a header that arrived damaged, or one the disk could not keep, leaves the
+  // stamp where it was, so that the next request asks for them again; asking again at once
+  // would bring the same list.
   if (!ListWholeAndKept()) {
     ResetHeaderCounts();
     WriteLine("Directory incomplete: asked for again next time.");

@@ -6,6 +6,7 @@
 
 #include "ftl0/selection_expression.h"
 #include "ftl0/session.h"
+#include "screen/console.h"
 #include "screen/keys.h"
 #include "shell/settings.h"
 #include "store/directory_test_support.h"
@@ -265,6 +266,48 @@ TEST_F(DirectoryRequestTest, HeaderTheDiskCouldNotKeepEndsTheSessionAndTheStampS
   // The header that was not kept is no repeat when it comes again.
   EXPECT_FALSE(CheckDuplicate(0x802));
   EXPECT_TRUE(CheckDuplicate(0x801));
+}
+
+// A header changed on the line (its checksum does not hold) makes the list one not received
+// whole, whichever header it was: the stamp stays, and the next request asks again.
+TEST_F(DirectoryRequestTest, HeaderThatArrivedDamagedLeavesTheStampWhereItWas) {
+  auto header = [](uint32_t number, uint32_t uploadTime, bool damaged) {
+    std::string bytes = SealedHeader(UserItems(number, uploadTime));
+    if (damaged) bytes[5] = static_cast<char>(bytes[5] ^ 0x80);  // the file number's first byte
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    bool newestDamaged, olderDamaged;
+    std::vector<int32_t> stored;
+  } cases[] = {
+      {"the newest", true, false, {0xC02}},
+      {"the older", false, true, {0xC01}},
+      {"both", true, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    (void)EraseFile("PACSAT.DIR");
+    ClearSeenFileNumbers();
+    ClearWindow();
+    ASSERT_TRUE(WriteStampFile("ORTIME.ALL", 500));
+    StartSession(&SessionState::selectAll, 500);
+    SelectResponse(2);
+    TakeTransmitted();
+    Block(header(0xC01, 4000, c.newestDamaged) + header(0xC02, 3000, c.olderDamaged));
+    EXPECT_EQ(Count("Successful Directory Request"), 0u);
+    EXPECT_EQ(Count("Directory incomplete: asked for again next time."), 1u);
+    const std::string sent = TakeTransmitted();
+    EXPECT_EQ(sent.find('\x10'), std::string::npos);  // no select
+    EXPECT_NE(sent.find("Disconn\r"), std::string::npos);
+    EXPECT_EQ(StampIn("ORTIME.ALL"), 500);
+    std::vector<int32_t> stored;
+    for (const DirectoryEntry& e : Entries(ReadStationFile("PACSAT.DIR"))) {
+      stored.push_back(e.fileNumber);
+    }
+    EXPECT_EQ(stored, c.stored);
+    gSession.sessionEnding = false;
+  }
 }
 
 TEST_F(DirectoryRequestTest, HeadersSplitAcrossBlocksAreAllWaitedFor) {
