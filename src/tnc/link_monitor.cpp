@@ -102,6 +102,7 @@ void CheckLink() {
     if (gSession.terminalMode) return;
     ResetPacketReceiver();
     ResetHeaderCounts();
+    ResetDirectoryRequest();
     gSession.filesSelected = 0;
     gSession.downloadCommandSent = false;
     gSession.sessionEnding = false;

@@ -323,4 +323,17 @@ TEST_P(FaultSoak, EveryInvariantHoldsAfterEveryPass) {
 
 INSTANTIATE_TEST_SUITE_P(Shards, FaultSoak, ::testing::Range(0, kShards));
 
+// Seeds beyond the usual number that once broke an invariant, run every time: a changed byte
+// at the id of a download's header checksum item (1906), an added byte that made directory
+// data read as an empty select response (2855). (Seed 180, a header changed inside a
+// directory listing, is among the usual ones.)
+TEST(FaultSoakSeeds, SeedsThatOnceFailedHold) {
+  for (uint64_t seed : {1906u, 2855u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const SoakPlan plan = MakeSoakPlan(seed);
+    SoakRun run(plan, false);
+    for (const SoakViolation& v : run.Run()) ADD_FAILURE() << v.kind << ": " << v.detail;
+  }
+}
+
 }  // namespace
