@@ -133,15 +133,48 @@ class SoakRun : public ScenarioFixture {
     std::set<uint32_t>& downloads_;
   };
 
-  // The downloads of the pass that ended are spoiled when the line lost, added or changed a
-  // byte during it.
+  // The size of each file's partial download, 0 when there is none.
+  std::map<uint32_t, uint64_t> PartialSizes() const {
+    std::map<uint32_t, uint64_t> sizes;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      if (name.size() < 5 || name.substr(name.size() - 4) != ".PDL") continue;
+      char* end = nullptr;
+      const unsigned long number = std::strtoul(name.c_str(), &end, 16);
+      if (*end == '.') sizes[static_cast<uint32_t>(number)] = entry.file_size();
+    }
+    return sizes;
+  }
+
+  // What the pass that ended wrote to each partial file it downloaded may be spoiled when the
+  // line lost, added or changed a byte during the pass. A partial file only grows, and resumes
+  // from its size; one that is smaller than before has been kept aside and begun afresh, and
+  // nothing noted of its earlier bytes counts any more.
   void NoteSpoiledDownloads() {
+    const std::map<uint32_t, uint64_t> sizes = PartialSizes();
+    const auto sizeOf = [](const std::map<uint32_t, uint64_t>& in, uint32_t number) {
+      auto found = in.find(number);
+      return found == in.end() ? uint64_t{0} : found->second;
+    };
+    for (auto& [number, ranges] : input_.spoiledRanges) {
+      for (const auto& range : ranges) {
+        if (sizeOf(sizes, number) < range.second) {
+          ranges.clear();
+          break;
+        }
+      }
+    }
     const SimStats& s = World().stats;
     const uint64_t lineFaults = s.lostBytes + s.addedBytes + s.garbledBytes;
     if (lineFaults > lineFaultsAtPassStart_) {
-      input_.spoiledDownloads.insert(passDownloads_.begin(), passDownloads_.end());
+      for (uint32_t number : passDownloads_) {
+        const uint64_t from = sizeOf(partialSizesAtPassStart_, number);
+        const uint64_t to = sizeOf(sizes, number);
+        if (to > from) input_.spoiledRanges[number].push_back({from, to});
+      }
     }
     lineFaultsAtPassStart_ = lineFaults;
+    partialSizesAtPassStart_ = sizes;
     passDownloads_.clear();
   }
 
@@ -280,6 +313,7 @@ class SoakRun : public ScenarioFixture {
   bool leftIdle_ = false;
   std::set<std::string> spoiledPartials_;
   std::set<uint32_t> passDownloads_;  // the files the running pass has been fetching
+  std::map<uint32_t, uint64_t> partialSizesAtPassStart_;
   uint64_t lineFaultsAtPassStart_ = 0;
   uint64_t diskFullPasses_ = 0;
   uint64_t escapes_ = 0;

@@ -82,6 +82,13 @@ bool HoldsOperatorFile(const SoakCheckInput& input, const std::string& content) 
                      [&](const SoakFile& f) { return f.content == content; });
 }
 
+bool SpoiledAt(const SoakCheckInput& input, uint32_t number, uint64_t at) {
+  auto ranges = input.spoiledRanges.find(number);
+  if (ranges == input.spoiledRanges.end()) return false;
+  return std::any_of(ranges->second.begin(), ranges->second.end(),
+                     [&](const auto& range) { return range.first <= at && at < range.second; });
+}
+
 void CheckDownloads(const SoakCheckInput& input, const std::map<std::string, FolderFile>& files,
                     std::vector<SoakViolation>& violations,
                     std::set<std::string>& spoiledPartials) {
@@ -106,14 +113,15 @@ void CheckDownloads(const SoakCheckInput& input, const std::map<std::string, Fol
       continue;
     }
     if (IsPrefix(file.content, contents)) continue;
-    if (input.spoiledDownloads.count(satellite->number) != 0) {
+    const size_t wrongAt = FirstDifference(file.content, contents);
+    if (SpoiledAt(input, satellite->number, wrongAt)) {
       spoiledPartials.insert(name);
       continue;
     }
-    violations.push_back(
-        {"pdl-not-prefix", name + " of " + std::to_string(size) + " bytes differs from byte " +
-                               std::to_string(FirstDifference(file.content, contents)) +
-                               " (satellite's file " + std::to_string(contents.size()) + ")"});
+    violations.push_back({"pdl-not-prefix", name + " of " + std::to_string(size) +
+                                                " bytes differs from byte " +
+                                                std::to_string(wrongAt) + " (satellite's file " +
+                                                std::to_string(contents.size()) + ")"});
   }
 }
 

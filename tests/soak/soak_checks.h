@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/sim_world.h"
@@ -22,14 +24,15 @@ struct SoakCheckInput {
   const SimWorld* world = nullptr;
   std::vector<SoakFile> operatorFiles;   // the .OUT files and other files of the operator
   std::vector<uint32_t> initialNumbers;  // the satellite's files before any upload
-  // Files whose download the serial line spoiled: a byte lost, added or changed on the line
-  // while a pass fetched them.
-  std::set<uint32_t> spoiledDownloads;
+  // For each file, the bytes [from, to) of its partial file that passes wrote while the line
+  // lost, added or changed a byte: what the line may have spoiled.
+  std::map<uint32_t, std::vector<std::pair<uint64_t, uint64_t>>> spoiledRanges;
 };
 
 // Appends what does not hold. A partial download that is no prefix of the satellite's file is
-// a fault unless the line spoiled its download: FTL0 carries no check value, and the check of
-// the file against its header at completion must then find it (no .DL may differ). Such files
-// are noted in `spoiledPartials` by name.
+// a fault unless its first wrong byte lies in bytes written while the line spoiled bytes: FTL0
+// carries no check value, so a changed byte in the body shows only in the check of the whole
+// file at completion, which must then find it (no .DL may differ). Such files are noted in
+// `spoiledPartials` by name.
 void CheckStationFolder(const SoakCheckInput& input, std::vector<SoakViolation>& violations,
                         std::set<std::string>& spoiledPartials);
