@@ -29,7 +29,7 @@ struct FileHeaderDecoder {
   uint16_t headerSum = 0;
   bool bodyChecksumItem = false;
   bool headerChecksumItem = false;
-  bool headerChecksumHolds = true;  // false while the header checksum's item is not 2 bytes
+  bool headerChecksumHolds = true;  // false when its item is not two bytes wide
   uint16_t headerChecksum = 0;
 };
 

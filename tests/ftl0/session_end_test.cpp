@@ -115,15 +115,15 @@ TEST_F(SessionEndTest, DirectoryHeaderTheServerCannotSendThenEndsTheSession) {
       {"a data end before the select is answered", Bytes("00 01"), true, kStampBefore},
       {"data before the select is answered", Packet(0, header1), true, kStampBefore},
       {"an empty data packet", selected3 + Bytes("00 00"), true, kStampBefore},
-      {"a download error inside a block", selected3 + Packet(0, header1) + Bytes("01 09 04"),
-       true, kStampBefore},
+      {"a download error inside a block", selected3 + Packet(0, header1) + Bytes("01 09 04"), true,
+       kStampBefore},
       {"a login response of four bytes", selected3 + Packet(2, "abcd"), true, kStampBefore},
       // What a sound server sends: taken as before.
       {"a whole list", selected2 + Packet(0, header1) + Packet(0, header2) + Bytes("00 01"), false,
        StampFileText(4000) + "\r\n"},
       {"a second login response inside a block",
-       selected2 + Packet(0, header1) + LoginPacket() + Packet(0, header2) + Bytes("00 01"),
-       false, ""},
+       selected2 + Packet(0, header1) + LoginPacket() + Packet(0, header2) + Bytes("00 01"), false,
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -332,9 +332,10 @@ TEST_F(HeaderDecoderTest, HeaderChecksumDecidesWhetherAHeaderIsTaken) {
       {"mark parted by other bytes",
        [&](uint32_t n) { return "\xAA\x01\x02" + sealed(n).substr(1); }, false},
       {"a byte of the file number changed", [&](uint32_t n) { return changedAt(n, 5); }, true},
-      {"a byte of the title changed", [&](uint32_t n) { return changedAt(n, sealed(n).find("Hello")); }, true},
-      {"the checksum changed",
-       [&](uint32_t n) { return changedAt(n, sealed(n).size() - 4); }, true},
+      {"a byte of the title changed",
+       [&](uint32_t n) { return changedAt(n, sealed(n).find("Hello")); }, true},
+      {"the checksum changed", [&](uint32_t n) { return changedAt(n, sealed(n).size() - 4); },
+       true},
       {"a body checksum and no header checksum",
        [](uint32_t n) {
          std::vector<Item> items = UserItems(n, 1000);
