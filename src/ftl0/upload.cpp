@@ -177,6 +177,8 @@ void PumpUploadData() {
       NoteStationSent(static_cast<uint32_t>(n) + 2);
       n = 0;
     }
+    // A notice (the TNC holding the line) may have taken the line: the count starts a new one.
+    if (WhereX() == 1) WriteString("Bytes to end: ");
     GotoXY(kBytesToEndColumn, WhereY());
     WriteString(DecimalText(static_cast<int32_t>(position)));
   }

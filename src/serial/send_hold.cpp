@@ -32,8 +32,9 @@ bool WaitForSendRelease() {
   bool shown = false;
   while (hold != SendHold::kNone) {
     if (!shown && gPlatform.clock->NowMs() - start >= kHoldNoticeMs) {
+      if (WhereX() > 1) WriteLine();
       WriteHighlighted(ShortString("*** The TNC holds the line (") + HoldReason(hold) +
-                       "): sending goes on when it is released, ESC gives up");
+                       "): goes on when released, ESC stops");
       shown = true;
     }
     if (EscapeWaiting()) return GiveUp();

@@ -26,6 +26,11 @@ struct SimOption {
 
 constexpr uint64_t kPositionMost = UINT32_MAX;
 constexpr uint64_t kPassMost = 1000000;
+constexpr uint64_t kLagMostMs = 10000;
+constexpr uint64_t kHoldMostMs = 600000;
+// A CTS hold begins once the TNC has taken this many bytes of the pass: inside the first
+// packets of an upload.
+constexpr uint64_t kCtsHoldAtByte = 300;
 
 SimServerFault ServerFault(const OptionValue& value) {
   return {static_cast<int>(value.number), value.pass};
@@ -79,6 +84,24 @@ constexpr SimOption kOptions[] = {
     {"radio", ValueKind::kNumber, 1, 1000000,
      [](SimConfig& c, const OptionValue& v) {
        c.radioBitsPerSecond = static_cast<uint32_t>(v.number);
+     }},
+    {"split-headers", ValueKind::kNumber, 0, 1,
+     [](SimConfig& c, const OptionValue& v) { c.splitHeadersAcrossBlocks = v.number != 0; }},
+    {"carrier-lag", ValueKind::kNumber, 0, kLagMostMs,
+     [](SimConfig& c, const OptionValue& v) {
+       c.carrierReportLagMs = static_cast<uint32_t>(v.number);
+     }},
+    {"carrier-first", ValueKind::kNumber, 0, 1,
+     [](SimConfig& c, const OptionValue& v) {
+       c.faults.connectMessageAfterCarrier = v.number != 0;
+     }},
+    {"silent-at", ValueKind::kOnPass, 0, kPositionMost,
+     [](SimConfig& c, const OptionValue& v) {
+       c.faults.silentLink.push_back({v.pass, v.number});
+     }},
+    {"cts-hold", ValueKind::kOnPass, 1, kHoldMostMs,
+     [](SimConfig& c, const OptionValue& v) {
+       c.faults.ctsHolds.push_back({v.pass, kCtsHoldAtByte, static_cast<uint32_t>(v.number)});
      }},
 };
 

@@ -38,6 +38,15 @@ std::string Describe(const SimConfig& c) {
   if (c.radioBitsPerSecond != SimConfig{}.radioBitsPerSecond) {
     text += " radio " + std::to_string(c.radioBitsPerSecond);
   }
+  if (c.splitHeadersAcrossBlocks) text += " split";
+  if (c.carrierReportLagMs > 0) text += " lag " + std::to_string(c.carrierReportLagMs);
+  if (c.faults.connectMessageAfterCarrier) text += " carrier-first";
+  for (const auto& f : c.faults.silentLink)
+    text += " silent " + std::to_string(f.atByte) + "@" + pass(f.pass);
+  for (const auto& h : c.faults.ctsHolds) {
+    text += " cts " + std::to_string(h.ms) + "ms at " + std::to_string(h.atByte) + "@" +
+            pass(h.pass);
+  }
   return text;
 }
 
@@ -58,6 +67,10 @@ TEST(SimOptions, EachOptionSetsItsFault) {
       {"download-error=4@2,upload-error=3,abort-download=4000@1",
        "seed 1 download-error 4@2 upload-error 3@* abort 4000@1"},
       {"radio=9600", "seed 1 radio 9600"},
+      {"split-headers=1,carrier-lag=1000,carrier-first=1",
+       "seed 1 split lag 1000 carrier-first"},
+      {"split-headers=0,carrier-lag=0,carrier-first=0", "seed 1"},
+      {"silent-at=3000@2,cts-hold=10000", "seed 1 silent 3000@2 cts 10000ms at 300@*"},
       {"SEED=3,Drop-At=9,", "seed 3 drop 9@*"},  // names in any case; an empty option is none
   };
   for (const auto& c : cases) {
@@ -89,6 +102,9 @@ TEST(SimOptions, BadOptionIsNamed) {
       {"seed=-1", "Bad SIM option \"seed=-1\""},
       {"busy-chance=101", "Bad SIM option \"busy-chance=101\""},
       {"radio=0", "Bad SIM option \"radio=0\""},
+      {"split-headers=2", "Bad SIM option \"split-headers=2\""},
+      {"carrier-lag=10001", "Bad SIM option \"carrier-lag=10001\""},
+      {"cts-hold=0", "Bad SIM option \"cts-hold=0\""},
   };
   for (const auto& c : cases) {
     SimConfig config;
