@@ -9,7 +9,10 @@ MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build program test demo install package sanitize bench clean
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 4
+
+.PHONY: all deps build program test demo install package sanitize bench fuzz fuzz-corpus clean
 
 all: build
 
@@ -40,7 +43,21 @@ sanitize:
 	$(MAKE) test BUILD=build-sanitize CMAKE_FLAGS="-DORBLINK_SANITIZE=ON -DORBLINK_WERROR=ON -DCMAKE_BUILD_TYPE=Debug"
 
 bench: build
-	@tools/run-benchmarks $(BUILD)
+	@JOBS=$(JOBS) tools/run-benchmarks $(BUILD)
+
+# The libFuzzer targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer) of tests/fuzz,
+# each run for FUZZ_SECONDS on its seed corpus.
+fuzz:
+	@tools/install-deps fuzz
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DORBLINK_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS)
+	@tools/run-fuzzers build-fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
+# Writes the seed corpora in tests/fuzz/corpus afresh.
+fuzz-corpus:
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DORBLINK_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_corpus
+	build-fuzz/tests/fuzz/fuzz_corpus tests/fuzz/corpus
 
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-fuzz

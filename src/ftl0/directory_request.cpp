@@ -1,9 +1,12 @@
 // gDirectoryRequest remembers how many header bytes the decoder had taken when the last
-// directory command went out, so a block that brings none can end the list. The selection kind
-// lives in the session flags, the stamp in RequestStamp, the header counts in the decoder.
+// directory command went out, so a block that brings none can end the list, and what the
+// server still owes the station: commands set it, the answers that settle them clear it. The
+// selection kind lives in the session flags, the stamp in RequestStamp, the header counts in
+// the decoder.
 #include "ftl0/directory_request.h"
 
 #include "console/events.h"
+#include "ftl0/packet.h"
 #include "ftl0/selection_expression.h"
 #include "ftl0/session.h"
 #include "screen/console.h"
@@ -22,6 +25,8 @@ DirectoryRequestState gDirectoryRequest;
 namespace {
 
 constexpr uint32_t kRefusalShowMs = 1500;
+constexpr int32_t kLoginResponseLength = 5;   // the login time, the flags
+constexpr int32_t kSelectResponseLength = 2;  // the number of files selected
 constexpr size_t kSearchArgumentMax = 255;
 
 constexpr char kKindPrompt[] = "[A]ll, [B]ulletin, [P]ersonal, [S]earch (CR to ALL): ";
@@ -62,9 +67,17 @@ void OpenSatelliteDirectoryFile() {
   }
 }
 
+// Every header the last select named has come whole and sound and is in the directory file:
+// only then may the stamp move to the newest of them, the first listed.
+bool ListWholeAndKept() {
+  return gSession.filesSelected > 0 && !ListedStamp.empty() &&
+         HeadersCompleted >= gSession.filesSelected && HeadersDamaged == 0 &&
+         !gHeaderDecoder.storeFailureShown;
+}
+
 void CompleteDirectoryList() {
   CloseTransferFiles();
-  if (CaptureRequestStamp) {
+  if (CaptureRequestStamp && HeadersDamaged == 0) {
     // The server selected files but listed none since the select: asking again would get the
     // same answer for as long as the link lasts, so the session ends here.
     ResetHeaderCounts();
@@ -73,7 +86,18 @@ void CompleteDirectoryList() {
     WriteRequestStamp();
     return;
   }
+  // A list cut short, a header that arrived damaged, or one the disk could not keep, leaves the
+  // stamp where it was, so that the next request asks for them again; asking again at once
+  // would bring the same list.
+  if (!ListWholeAndKept()) {
+    ResetHeaderCounts();
+    WriteLine("Directory incomplete: asked for again next time.");
+    EndSession();
+    WriteRequestStamp();
+    return;
+  }
   ShowEvent(kDirectorySuccessEvent);
+  RequestStamp = ListedStamp;
   ResetHeaderCounts();
   WriteRequestStamp();
   SendSelectCommand();
@@ -83,6 +107,24 @@ void CompleteDirectoryList() {
 
 void ResetDirectoryRequest() {
   gDirectoryRequest = DirectoryRequestState{};
+}
+
+bool DirectoryHeaderExpected(uint16_t type, int32_t length) {
+  using namespace packet_type;
+  const DirectoryRequestState& state = gDirectoryRequest;
+  if (!gSession.directoryRequested || !(state.selectAnswerDue || state.blockDue)) return true;
+  switch (type) {
+    case kLoginResponse:
+      return length == kLoginResponseLength;
+    case kSelectResponse:
+      return state.selectAnswerDue && length == kSelectResponseLength;
+    case kData:
+      return state.blockDue && length > 0;
+    case kDataEnd:
+      return state.blockDue && length == 0;
+    default:
+      return false;
+  }
 }
 
 void RequestDirectory() {
@@ -138,8 +180,14 @@ void RequestDirectory() {
   SetTncMode(TncMode::kConnect);
 }
 
+void KeepDirectoryStamp() {
+  if (ListWholeAndKept()) RequestStamp = ListedStamp;
+  WriteRequestStamp();
+}
+
 void SendSelectCommand() {
   CaptureRequestStamp = true;
+  ListedStamp.clear();
   ShortString expression;
   if (!BuildSelectionExpression(CurrentSelectionKind(), RequestStamp, PatternText(), expression)) {
     // The dialog refuses such input; nothing else can make one.
@@ -147,6 +195,7 @@ void SendSelectCommand() {
     EndSession();
     return;
   }
+  gDirectoryRequest.selectAnswerDue = true;
   WriteText(SelectCommandPacket(expression));
 }
 
@@ -154,15 +203,18 @@ void SendDirectoryCommand() {
   ShowEvent(kRequestingDirectoryEvent);
   WriteLine();
   gDirectoryRequest.headerBytesAtBlockStart = gHeaderDecoder.headerBytes;
+  gDirectoryRequest.blockDue = true;
   WriteText(ShortString(kDirectoryCommand, sizeof kDirectoryCommand));
 }
 
 void HandleSelectResponse(const uint8_t* info, int32_t length) {
+  gDirectoryRequest.selectAnswerDue = false;
   uint8_t count[2] = {0, 0};  // a short response reads its missing bytes as 0
   for (int32_t i = 0; i < 2 && i < length; ++i) count[i] = info[i];
   gSession.filesSelected = static_cast<uint16_t>(count[0] | count[1] << 8);
   ShowEvent(kSelectingEvent, DecimalText(gSession.filesSelected));
   if (gSession.filesSelected != 0) {
+    DropOpenHeader();
     SendDirectoryCommand();
     OpenSatelliteDirectoryFile();
     return;
@@ -179,6 +231,7 @@ void HandleDirectoryData(const uint8_t* info, int32_t length) {
 }
 
 void HandleDirectoryDataEnd() {
+  gDirectoryRequest.blockDue = false;
   // The list ends once the headers received whole reach what was selected (a header cut
   // between blocks counts only when its end arrives), or on a block that carried no header
   // byte at all: asking for another block could go on for ever. A block that only goes on

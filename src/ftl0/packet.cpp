@@ -25,6 +25,10 @@ void ReportProtocolError(int32_t length, uint16_t type) {
   EndSession();
 }
 
+bool HeaderExpected(uint16_t type, int32_t length) {
+  return DownloadHeaderExpected(type, length) && DirectoryHeaderExpected(type, length);
+}
+
 // Handlers read the info bytes in place; none reads them after its first SetTncMode.
 void DispatchPacket(uint16_t type, const uint8_t* info, int32_t length) {
   using namespace packet_type;
@@ -90,10 +94,11 @@ void ReceivePacketByte(uint8_t byte) {
   receiver.buffer[receiver.count] = byte;
   receiver.type = receiver.buffer[2] & 0x1F;
   receiver.length = receiver.buffer[1] + 256 * (receiver.buffer[2] >> 5);
-  // In a download the header shows whether the framing held: one the server cannot send
-  // there means the packet before it was cut (a lost link whose TNC text filled its rest,
-  // bytes lost on the line), so that packet is dropped and the session ends.
-  if (receiver.count == kHeaderSize && !DownloadHeaderExpected(receiver.type, receiver.length)) {
+  // In a download or a directory exchange the header shows whether the framing held: one the
+  // server cannot send at that point means the packet before it was cut (a lost link whose
+  // TNC text filled its rest, bytes lost or added on the line), so a download's packet before
+  // it is dropped and the session ends.
+  if (receiver.count == kHeaderSize && !HeaderExpected(receiver.type, receiver.length)) {
     receiver.count = 0;
     DropDownloadDataBehind();
     ReportProtocolError(receiver.length, receiver.type);

@@ -43,6 +43,8 @@ class Files {
   virtual int Write(Handle handle, const uint8_t* data, size_t size) = 0;
   virtual int Seek(Handle handle, uint64_t offset) = 0;
   virtual int Size(Handle handle, uint64_t& size) = 0;
+  // Cuts the file to `size` bytes (what a failed write left beyond them goes).
+  virtual int Truncate(Handle handle, uint64_t size) = 0;
   // Flushes what was written to the disk.
   virtual int Sync(Handle handle) = 0;
   virtual int Close(Handle handle) = 0;

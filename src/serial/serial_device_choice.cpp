@@ -1,11 +1,14 @@
 #include "serial/serial_device_choice.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/linux/linux_platform.h"
 #include "screen/text.h"
 #include "shell/settings.h"
+#include "sim/sim_config.h"
 #include "sim/sim_device.h"
+#include "sim/sim_options.h"
 #include "softtnc/agw_device.h"
 
 namespace {
@@ -68,9 +71,15 @@ DeviceChoice ChooseDevice(const std::string& serialDevice, uint16_t portAddress)
     choice.name = serialDevice;
     return choice;
   }
-  if (UpperCase(serialDevice) == "SIM") {
+  const std::string kSimulator = "SIM";
+  if (UpperCase(serialDevice) == kSimulator ||
+      UpperCase(serialDevice.substr(0, kSimulator.size() + 1)) == kSimulator + ":") {
+    choice.options = serialDevice.substr(std::min(serialDevice.size(), kSimulator.size() + 1));
+    // Options it cannot take leave the simulator chosen, with the reason it cannot be made.
+    SimConfig checked;
+    (void)ApplySimOptions(choice.options, checked, choice.reason);
     choice.kind = DeviceKind::kSimulator;
-    choice.name = "SIM";
+    choice.name = serialDevice;
     return choice;
   }
   std::string scheme;
@@ -121,7 +130,8 @@ SerialDevice* ChooseSerialDevice(std::string& name, std::string& reason) {
       gChosenDevice = MakeAgwDevice(choice.host, choice.port, UpperCase(gSettings.myCallsign));
       break;
     case DeviceKind::kSimulator:
-      gChosenDevice = MakeStationSimulator(gSettings.myCallsign, gSettings.satelliteCallsign);
+      gChosenDevice = MakeStationSimulator(gSettings.myCallsign, gSettings.satelliteCallsign,
+                                           choice.options, reason);
       break;
     case DeviceKind::kNone:
       reason = choice.reason;

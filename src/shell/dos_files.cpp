@@ -264,7 +264,9 @@ int WriteRecord(RecordFile& file, const uint8_t* record) {
   if (result == kFileOk) {
     file.writePosition += file.recordSize;
   } else {
-    // A torn record is overwritten by the next one instead of shifting it.
+    // What a failed write left of the record goes, so the file stays whole records; the next
+    // record is written where this one began.
+    (void)Folder().Truncate(file.handle, file.writePosition);
     (void)Folder().Seek(file.handle, file.writePosition);
     if (file.result == kFileOk) file.result = result;
   }

@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kPositions = 16;
 constexpr size_t kSatelliteCallsignMax = 20;
+constexpr size_t kFatalMessageMax = 46;  // the fatal box has room for no more
 
 // A number in the field's range; anything else leaves the field as it is and is not usable.
 template <typename Field>
@@ -98,7 +99,7 @@ struct SettingCheck {
   int position;
   bool portOnly;  // checked only when the port address chooses the device
   bool (*usable)();
-  const char* message;  // at most 46 characters: the fatal box has room for no more
+  const char* message;  // at most kFatalMessageMax characters
 };
 
 constexpr SettingCheck kSettingChecks[] = {
@@ -147,10 +148,14 @@ bool ReadSettings() {
 }
 
 ShortString CheckSettings() {
-  bool portChooses = ChooseDevice(gSettings.serialDevice, gSettings.portAddress).byPortAddress;
+  const DeviceChoice device = ChooseDevice(gSettings.serialDevice, gSettings.portAddress);
   for (const SettingCheck& check : kSettingChecks) {
-    if (check.portOnly && !portChooses) continue;
+    if (check.portOnly && !device.byPortAddress) continue;
     if (!gSettings.present[check.position] || !check.usable()) return check.message;
+  }
+  // The simulator named with an option it cannot take, such as a misspelt fault.
+  if (device.kind == DeviceKind::kSimulator && !device.reason.empty()) {
+    return ("      " + device.reason).substr(0, kFatalMessageMax);
   }
   return "";
 }

@@ -1,6 +1,6 @@
 // Checks run from the cheapest to the dearest: the header's shape and its end at the body
-// offset, the file size against the header's own length, the header checksum, the file's
-// size, and only for a whole file the sum over its body.
+// offset, the file size against the header's own length, both checksum items or neither, the
+// header checksum, the file's size, and only for a whole file the sum over its body.
 #include "store/file_check.h"
 
 namespace {
@@ -56,6 +56,15 @@ FileCheck CheckFileStart(std::string_view head, uint64_t fileSize) {
     return Wrong(std::move(check), "the header's file size, " + std::to_string(header.fileSize) +
                                        " bytes, is less than its own " +
                                        std::to_string(decoded.length));
+  }
+  // The two check values are mandatory together: a header with one and not the other is one
+  // whose other item id a changed byte has turned into something else, and checked on what is
+  // left it would pass.
+  const bool bodySum = decoded.Has(header_item::kBodyChecksum);
+  if (bodySum != decoded.Has(header_item::kHeaderChecksum)) {
+    return Wrong(std::move(check), bodySum
+                                       ? "the header has a body checksum but no header checksum"
+                                       : "the header has a header checksum but no body checksum");
   }
   if (decoded.headerChecksumAt) {
     if (FirstItemWidth(decoded, header_item::kHeaderChecksum) != 2) {

@@ -1,7 +1,8 @@
 // A satellite file checked against its own PACSAT file header: the file size it gives, the
 // header checksum and the body checksum. FTL0 carries no check value of its own, so this is
 // what tells a received file from one that a lost or added byte on the serial line has
-// shifted. A header without a checksum item is checked on what it does carry.
+// shifted. A header without either checksum item is checked on what it does carry; one with
+// only one of the two is not a sound header.
 #pragma once
 
 #include <cstdint>

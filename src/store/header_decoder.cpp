@@ -4,6 +4,9 @@
 // a session starts or ends: a header cut off by a lost link goes on with the next bytes.
 #include "store/header_decoder.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "console/events.h"
 #include "screen/console.h"
 #include "store/listing.h"
@@ -13,6 +16,7 @@
 FileHeaderDecoder gHeaderDecoder;
 uint16_t HeadersStarted = 0;
 uint16_t HeadersCompleted = 0;
+uint16_t HeadersDamaged = 0;
 SeenFileNumberList SeenFileNumbers;
 uint32_t DuplicateCount = 0;
 
@@ -20,6 +24,9 @@ namespace {
 
 constexpr uint8_t kHeaderMark1 = 0xAA;
 constexpr uint8_t kHeaderMark2 = 0x55;
+constexpr uint8_t kBodyChecksumId = 0x09;
+constexpr uint8_t kHeaderChecksumId = 0x0A;
+constexpr uint32_t kChecksumLength = 2;
 
 // How an item's data becomes a field.
 enum class ItemRule {
@@ -63,11 +70,41 @@ void StartHeader() {
   decoder.itemByteCount = 0;
   decoder.itemText.clear();
   decoder.entry = DirectoryEntry{};
+  decoder.headerSum = kHeaderMark1 + kHeaderMark2;
+  decoder.bodyChecksumItem = false;
+  decoder.headerChecksumItem = false;
+  decoder.headerChecksumHolds = true;
+  decoder.headerChecksum = 0;
+}
+
+// Notes the checksum items of the header as each item completes. Only the first header checksum
+// item counts, and its two data bytes are not part of the sum it is checked against.
+void NoteChecksumItem(uint32_t length) {
+  FileHeaderDecoder& decoder = gHeaderDecoder;
+  if (decoder.item[2] != 0) return;  // the high byte of the 16-bit id
+  if (decoder.item[1] == kBodyChecksumId) decoder.bodyChecksumItem = true;
+  if (decoder.item[1] != kHeaderChecksumId || decoder.headerChecksumItem) return;
+  decoder.headerChecksumItem = true;
+  if (length != kChecksumLength) {
+    decoder.headerChecksumHolds = false;
+    return;
+  }
+  decoder.headerSum = static_cast<uint16_t>(decoder.headerSum - decoder.item[4] - decoder.item[5]);
+  decoder.headerChecksum = static_cast<uint16_t>(decoder.item[4] | decoder.item[5] << 8);
+}
+
+// A header that carries a check value the bytes do not bear out was changed on its way.
+bool HeaderDamaged() {
+  const FileHeaderDecoder& decoder = gHeaderDecoder;
+  if (decoder.bodyChecksumItem != decoder.headerChecksumItem) return true;
+  return decoder.headerChecksumItem &&
+         (!decoder.headerChecksumHolds || decoder.headerSum != decoder.headerChecksum);
 }
 
 void StoreEntry(const DirectoryEntry& entry) {
   if (!gTransferFiles.directoryOpen) return;
   if (AppendDirectoryEntry(entry)) return;
+  ForgetFileNumber(entry.fileNumber);
   // The header is on the screen and in the scroll-back but not in the file: say so once for
   // each opening of the directory file rather than after every header of a full disk.
   if (!gHeaderDecoder.storeFailureShown) {
@@ -81,6 +118,13 @@ void CompleteHeader() {
   decoder.inHeader = false;
   decoder.itemByteCount = 0;
   ++HeadersCompleted;
+  if (HeaderDamaged()) {
+    // Its fields cannot be trusted, the file number least of all: a line of them would be a
+    // wrong listing, and a record of them a wrong directory.
+    ++HeadersDamaged;
+    WriteLine("A header arrived damaged and is not stored.");
+    return;
+  }
   ShowListingLine(decoder.entry, true);
   if (CheckDuplicate(decoder.entry.fileNumber)) {
     WriteLine("^ Duplicate Header");
@@ -101,6 +145,7 @@ void ResetHeaderDecoder() {
 void ResetHeaderCounts() {
   HeadersStarted = 0;
   HeadersCompleted = 0;
+  HeadersDamaged = 0;
 }
 
 void FeedDirectoryByte(uint8_t byte) {
@@ -123,6 +168,7 @@ void FeedDirectoryByte(uint8_t byte) {
     return;
   }
   ++decoder.headerBytes;
+  decoder.headerSum = static_cast<uint16_t>(decoder.headerSum + byte);
   ++decoder.itemByteCount;
   if (decoder.itemByteCount > kItemBufferSize) {
     // An item longer than the buffer: the whole header is dropped unlisted.
@@ -141,6 +187,7 @@ void FeedDirectoryByte(uint8_t byte) {
     return;
   }
   if (decoder.itemByteCount == length + 3) {
+    NoteChecksumItem(length);
     StoreHeaderItem(id, decoder.itemText);
     decoder.itemByteCount = 0;
     decoder.itemText.clear();
@@ -180,6 +227,22 @@ bool CheckDuplicate(int32_t fileNumber) {
   }
   seen.numbers.push_back(fileNumber);
   return false;
+}
+
+void DropOpenHeader() {
+  FileHeaderDecoder& decoder = gHeaderDecoder;
+  decoder.inHeader = false;
+  decoder.markSeen = false;
+  decoder.itemByteCount = 0;
+  decoder.itemText.clear();
+}
+
+void ForgetFileNumber(int32_t fileNumber) {
+  SeenFileNumberList& seen = SeenFileNumbers;
+  if (seen.members.erase(fileNumber) == 0) return;
+  // The number was noted last, or nearly so: look from the end.
+  auto found = std::find(seen.numbers.rbegin(), seen.numbers.rend(), fileNumber);
+  if (found != seen.numbers.rend()) seen.numbers.erase(std::next(found).base());
 }
 
 void ClearSeenFileNumbers() {

@@ -77,7 +77,7 @@ TextAttribute ListingLineAttribute(const DirectoryEntry& entry) {
 
 void CaptureStampFrom(const DirectoryEntry& entry) {
   if (!CaptureRequestStamp) return;
-  RequestStamp = LongToBytes(entry.uploadTime);
+  ListedStamp = LongToBytes(entry.uploadTime);
   CaptureRequestStamp = false;
 }
 

@@ -1,6 +1,7 @@
 // RequestStamp and CaptureRequestStamp: set when a directory request starts (the stamp read
-// from the file of its kind), replaced by the first header listed after each select command,
-// set to the PC clock when a select finds nothing, and written back when the session ends.
+// from the file of its kind), replaced by ListedStamp, the first header listed after a select
+// command, once that select's list is whole, set to the PC clock when a select finds nothing,
+// and written back when the session ends.
 #include "store/stamps.h"
 
 #include "ftl0/session.h"
@@ -10,6 +11,7 @@
 
 ShortString RequestStamp(4, '\0');
 bool CaptureRequestStamp = false;
+ShortString ListedStamp;
 
 namespace {
 constexpr size_t kStampLineMax = 80;
@@ -18,6 +20,7 @@ constexpr size_t kStampLineMax = 80;
 void ResetRequestStamps() {
   RequestStamp = ShortString(4, '\0');
   CaptureRequestStamp = false;
+  ListedStamp.clear();
 }
 
 ShortString StampFileText(int32_t value) {

@@ -14,8 +14,12 @@ inline constexpr char kStampFileBulletin[] = "ORTIME.BUL";  // bulletins
 // The stamp of the current directory request: four bytes, least significant first, as the
 // select command carries it.
 extern ShortString RequestStamp;
-// Set by the select command: the next listing line takes its upload time as RequestStamp.
+// Set by the select command: the next listing line takes its upload time as ListedStamp.
 extern bool CaptureRequestStamp;
+// The upload time of the first header listed since the last select (empty until one is), the
+// newest of its list: the request's stamp once that select's whole list has come and is kept,
+// never before, so that a list cut short is asked for again.
+extern ShortString ListedStamp;
 
 void ResetRequestStamps();
 

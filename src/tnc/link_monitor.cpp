@@ -2,6 +2,7 @@
 
 #include "console/events.h"
 #include "console/main_screen.h"
+#include "ftl0/directory_request.h"
 #include "ftl0/download_check.h"
 #include "ftl0/packet.h"
 #include "ftl0/session.h"
@@ -11,7 +12,6 @@
 #include "serial/serial_port.h"
 #include "shell/settings.h"
 #include "store/header_decoder.h"
-#include "store/stamps.h"
 #include "store/transfer_files.h"
 #include "tnc/tnc_modes.h"
 
@@ -102,6 +102,7 @@ void CheckLink() {
     if (gSession.terminalMode) return;
     ResetPacketReceiver();
     ResetHeaderCounts();
+    ResetDirectoryRequest();
     gSession.filesSelected = 0;
     gSession.downloadCommandSent = false;
     gSession.sessionEnding = false;
@@ -120,7 +121,7 @@ void CheckLink() {
   }
   if (!CarrierDetect(gSettings.connectedOnDcd) && gSession.connected && !gSession.terminalMode) {
     CloseTransferFiles();
-    if (gSession.directoryRequested) WriteRequestStamp();
+    if (gSession.directoryRequested) KeepDirectoryStamp();
     gSession.connected = false;
     gSession.directoryRequested = false;
     gSession.downloadRequested = false;

@@ -6,6 +6,7 @@
 
 #include "ftl0/selection_expression.h"
 #include "ftl0/session.h"
+#include "screen/console.h"
 #include "screen/keys.h"
 #include "shell/settings.h"
 #include "store/directory_test_support.h"
@@ -188,16 +189,125 @@ TEST_F(DirectoryRequestTest, MoreHeadersThanSelectedEndTheList) {
   EXPECT_EQ(Hex(TakeTransmitted()), Hex(Select(4000)));
 }
 
-TEST_F(DirectoryRequestTest, BlockWithoutHeadersEndsTheList) {
+TEST_F(DirectoryRequestTest, BlockWithoutHeadersEndsTheSessionAndTheStampStays) {
   StartSession(&SessionState::selectAll, 500);
   SelectResponse(3);
   TakeTransmitted();
   Block(UserHeader(0x701, 4000));
   EXPECT_EQ(TakeTransmitted(), kDirectoryCommand);
   Block("");
-  EXPECT_EQ(Count("Successful Directory Request"), 1u);
-  EXPECT_EQ(StampIn("ORTIME.ALL"), 4000);
-  EXPECT_EQ(Hex(TakeTransmitted()), Hex(Select(4000)));
+  // Two of the three never came: a stamp at 4000 would never ask for them again, and a select
+  // at 500 would bring the same list.
+  EXPECT_EQ(Count("Successful Directory Request"), 0u);
+  EXPECT_EQ(Count("Directory incomplete: asked for again next time."), 1u);
+  std::string sent = TakeTransmitted();
+  EXPECT_NE(sent.find("Disconn\r"), std::string::npos);
+  EXPECT_EQ(sent.find('\x10'), std::string::npos);  // no select
+  EXPECT_EQ(StampIn("ORTIME.ALL"), 500);
+}
+
+TEST_F(DirectoryRequestTest, HeaderLeftOpenByAListCutShortIsNotContinuedByTheNextList) {
+  const std::string newest = UserHeader(0xA01, 4000);
+  for (size_t cut = 3; cut < newest.size(); cut += 7) {
+    SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes");
+    (void)EraseFile("PACSAT.DIR");
+    ClearSeenFileNumbers();
+    StartSession(&SessionState::selectAll, 500);
+    SelectResponse(2);
+    HandleDirectoryData(reinterpret_cast<const uint8_t*>(newest.data()),
+                        static_cast<int32_t>(cut));  // the link goes
+    CloseTransferFiles();
+    // The next pass: a new select and its list, from the newest header on.
+    StartSession(&SessionState::selectAll, 500);
+    SelectResponse(2);
+    Block(newest + UserHeader(0xA02, 3000));
+    std::vector<DirectoryEntry> stored = Entries(ReadStationFile("PACSAT.DIR"));
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].fileNumber, 0xA01);
+    EXPECT_EQ(stored[0].uploadTime, 4000);
+    EXPECT_EQ(stored[1].fileNumber, 0xA02);
+    EXPECT_EQ(StampIn("ORTIME.ALL"), 4000);
+    CloseTransferFiles();
+  }
+}
+
+TEST_F(DirectoryRequestTest, SessionThatEndsBeforeItsSelectKeepsTheStamp) {
+  ASSERT_TRUE(WriteStampFile("ORTIME.ALL", 500));
+  StartSession(&SessionState::selectAll, 500);
+  SelectResponse(2);
+  Block(UserHeader(0xB01, 4000));  // one of two: the list is cut short
+  KeepDirectoryStamp();
+  EXPECT_EQ(StampIn("ORTIME.ALL"), 500);
+  // A later session that ends before its select (no login, say): the link came up afresh.
+  ResetHeaderCounts();
+  gSession.filesSelected = 0;
+  KeepDirectoryStamp();
+  EXPECT_EQ(StampIn("ORTIME.ALL"), 500) << "nothing of the earlier list counts";
+}
+
+TEST_F(DirectoryRequestTest, HeaderTheDiskCouldNotKeepEndsTheSessionAndTheStampStays) {
+  ASSERT_TRUE(WriteStampFile("ORTIME.ALL", 500));
+  StartSession(&SessionState::selectAll, 500);
+  SelectResponse(2);
+  TakeTransmitted();
+  files->freeBytes = 74 + 10;  // room for the first record, not the second
+  Block(UserHeader(0x801, 4000) + UserHeader(0x802, 3000));
+  files->freeBytes = -1;
+  EXPECT_EQ(Count("Successful Directory Request"), 0u);
+  EXPECT_EQ(Count("Disk drive is not ready."), 1u);
+  EXPECT_EQ(TakeTransmitted().find('\x10'), std::string::npos);  // no select
+  EXPECT_EQ(StampIn("ORTIME.ALL"), 500);
+  std::vector<int32_t> stored;
+  for (const DirectoryEntry& e : Entries(ReadStationFile("PACSAT.DIR"))) {
+    stored.push_back(e.fileNumber);
+  }
+  EXPECT_EQ(stored, (std::vector<int32_t>{0x801}));
+  EXPECT_EQ(ReadStationFile("PACSAT.DIR").size(), 74u) << "no part of the record that failed";
+  // The header that was not kept is no repeat when it comes again.
+  EXPECT_FALSE(CheckDuplicate(0x802));
+  EXPECT_TRUE(CheckDuplicate(0x801));
+}
+
+// A header changed on the line (its checksum does not hold) makes the list one not received
+// whole, whichever header it was: the stamp stays, and the next request asks again.
+TEST_F(DirectoryRequestTest, HeaderThatArrivedDamagedLeavesTheStampWhereItWas) {
+  auto header = [](uint32_t number, uint32_t uploadTime, bool damaged) {
+    std::string bytes = SealedHeader(UserItems(number, uploadTime));
+    if (damaged) bytes[5] = static_cast<char>(bytes[5] ^ 0x80);  // the file number's first byte
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    bool newestDamaged, olderDamaged;
+    std::vector<int32_t> stored;
+  } cases[] = {
+      {"the newest", true, false, {0xC02}},
+      {"the older", false, true, {0xC01}},
+      {"both", true, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    (void)EraseFile("PACSAT.DIR");
+    ClearSeenFileNumbers();
+    ClearWindow();
+    ASSERT_TRUE(WriteStampFile("ORTIME.ALL", 500));
+    StartSession(&SessionState::selectAll, 500);
+    SelectResponse(2);
+    TakeTransmitted();
+    Block(header(0xC01, 4000, c.newestDamaged) + header(0xC02, 3000, c.olderDamaged));
+    EXPECT_EQ(Count("Successful Directory Request"), 0u);
+    EXPECT_EQ(Count("Directory incomplete: asked for again next time."), 1u);
+    const std::string sent = TakeTransmitted();
+    EXPECT_EQ(sent.find('\x10'), std::string::npos);  // no select
+    EXPECT_NE(sent.find("Disconn\r"), std::string::npos);
+    EXPECT_EQ(StampIn("ORTIME.ALL"), 500);
+    std::vector<int32_t> stored;
+    for (const DirectoryEntry& e : Entries(ReadStationFile("PACSAT.DIR"))) {
+      stored.push_back(e.fileNumber);
+    }
+    EXPECT_EQ(stored, c.stored);
+    gSession.sessionEnding = false;
+  }
 }
 
 TEST_F(DirectoryRequestTest, HeadersSplitAcrossBlocksAreAllWaitedFor) {

@@ -91,6 +91,77 @@ TEST_F(SessionEndTest, PacketsAfterEscapeInADirectorySessionAreNotHandled) {
   }
 }
 
+// In a directory exchange the server sends a select response while a select is answered, data
+// and a data end while a block comes, a login at any time. A byte lost or added on the line
+// shifts the framing, and the next header is then most often none of these: it ends the
+// session, and the stamp stays where it was. Once seen: directory data that read as an empty
+// select response, whose "Select List Empty" set the stamp to the PC clock.
+TEST_F(SessionEndTest, DirectoryHeaderTheServerCannotSendThenEndsTheSession) {
+  using directory_test::UserHeader;
+  const std::string kError = "File Transfer Protocol Error: Unexpected response.";
+  const std::string header1 = UserHeader(0x501, 4000), header2 = UserHeader(0x502, 3000);
+  const std::string selected3 = Packet(17, Bytes("03 00")), selected2 = Packet(17, Bytes("02 00"));
+  const std::string kStampBefore = "00000000\r\n";
+  const struct {
+    const char* name;
+    std::string stream;  // after the login response
+    bool ends;
+    std::string stamp;  // ORTIME.ALL after the link; empty: not looked at
+  } cases[] = {
+      {"a select response inside a block", selected3 + Packet(0, header1) + Packet(17, ""), true,
+       kStampBefore},
+      {"a select response of no count", Packet(17, ""), true, kStampBefore},
+      {"a select response of three bytes", Packet(17, Bytes("03 00 00")), true, kStampBefore},
+      {"a data end before the select is answered", Bytes("00 01"), true, kStampBefore},
+      {"data before the select is answered", Packet(0, header1), true, kStampBefore},
+      {"an empty data packet", selected3 + Bytes("00 00"), true, kStampBefore},
+      {"a download error inside a block", selected3 + Packet(0, header1) + Bytes("01 09 04"), true,
+       kStampBefore},
+      {"a login response of four bytes", selected3 + Packet(2, "abcd"), true, kStampBefore},
+      // What a sound server sends: taken as before.
+      {"a whole list", selected2 + Packet(0, header1) + Packet(0, header2) + Bytes("00 01"), false,
+       StampFileText(4000) + "\r\n"},
+      {"a second login response inside a block",
+       selected2 + Packet(0, header1) + LoginPacket() + Packet(0, header2) + Bytes("00 01"), false,
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteStationFile("ORTIME.ALL", "00000000\r\n");
+    (void)EraseFile("PACSAT.DIR");
+    ClearSeenFileNumbers();
+    gSession.directoryRequested = true;
+    gSession.selectAll = true;
+    RequestStamp = LongToBytes(0);
+    RaiseCarrier();
+    Arrive(LoginPacket());
+    RouteAll();
+    TakeTransmitted();
+    ClearWindow();
+    int before = Disconnects();
+    Arrive(c.stream);
+    RouteAll();
+    const std::string sent = TakeTransmitted();
+    EXPECT_EQ(ScreenShows(kError), c.ends);
+    EXPECT_FALSE(ScreenShows("Select List Empty"));
+    if (c.ends) {
+      EXPECT_EQ(Disconnects() - before, 1);
+      EXPECT_EQ(sent.find('\x10'), std::string::npos) << "no select";
+    } else {
+      EXPECT_EQ(Disconnects() - before, 0);
+      EXPECT_NE(sent.find('\x10'), std::string::npos) << "a select follows";
+      const std::vector<DirectoryEntry> stored =
+          directory_test::Entries(ReadStationFile("PACSAT.DIR"));
+      EXPECT_EQ(stored.size(), 2u) << "both headers are kept";
+    }
+    DropCarrier();
+    if (!c.stamp.empty()) {
+      EXPECT_EQ(ReadStationFile("ORTIME.ALL"), c.stamp);
+    }
+    ClearWindow();
+  }
+}
+
 // Streams that once completed a wrong file, set a good one aside, or sent one disconnect per
 // packet: an unexpected packet ends the session, and whatever follows it in the ring is only
 // shown.

@@ -22,6 +22,21 @@ uint64_t LinePosition(size_t at) {
   return kLoginBytes + at / kPacketSize * (kPacketSize + 2) + 2 + at % kPacketSize;
 }
 
+// Where the id of the header's first item `id` lies in the file.
+size_t ItemIdAt(const std::string& header, uint16_t id) {
+  std::vector<PacsatItem> items;
+  size_t length = 0;
+  size_t at = 2;
+  if (ParsePacsatHeader(header, items, length)) {
+    for (const PacsatItem& item : items) {
+      if (item.id == id) return at;
+      at += 3 + item.data.size();
+    }
+  }
+  ADD_FAILURE() << "the header has no item " << id;
+  return 0;
+}
+
 class CheckedDownload : public TransferScenario {
  protected:
   void SetUp() override {
@@ -32,7 +47,7 @@ class CheckedDownload : public TransferScenario {
     WriteStationFile("1A2B.PDL", "");
   }
   std::string ServerBytes() const { return FileContents(sim.files[0]); }
-  size_t HeaderLength() const { return FileHeaderBytes(sim.files[0]).size(); }
+  std::string Header() const { return FileHeaderBytes(sim.files[0]); }
   // F2 on every idle pass until the file is complete; at each idle moment, a complete file is
   // the satellite's.
   void DownloadEachPass(int passes) {
@@ -69,7 +84,7 @@ struct LineFault {
   // A byte lost or added shifts the packet framing, which the next packet header shows: the
   // packet it spoiled is dropped before it reaches the file, so nothing needs keeping aside.
   bool shiftsFraming;
-  void (*apply)(SimFaults& faults, size_t headerLength);
+  void (*apply)(SimFaults& faults, const std::string& header);
 };
 
 class CheckedDownloadWithAFault : public CheckedDownload,
@@ -77,7 +92,7 @@ class CheckedDownloadWithAFault : public CheckedDownload,
 
 TEST_P(CheckedDownloadWithAFault, IsNeverCompletedWrongAndIsFetchedAfresh) {
   const LineFault& fault = GetParam();
-  fault.apply(sim.faults, HeaderLength());
+  fault.apply(sim.faults, Header());
   DownloadEachPass(5);
   RunStation();
   ASSERT_TRUE(failure.empty());
@@ -98,32 +113,38 @@ TEST_P(CheckedDownloadWithAFault, IsNeverCompletedWrongAndIsFetchedAfresh) {
 
 const LineFault kLineFaults[] = {
     {"LostByteInTheBody", false, true,
-     [](SimFaults& f, size_t) {
+     [](SimFaults& f, const std::string&) {
        f.lostBytes = {{1, LinePosition(9000)}};
      }},
     {"AddedByteInTheBody", false, true,
-     [](SimFaults& f, size_t) {
+     [](SimFaults& f, const std::string&) {
        f.garbage = {{1, LinePosition(9000), 1}};
      }},
     {"GarbledByteInTheBody", false, false,
-     [](SimFaults& f, size_t) {
+     [](SimFaults& f, const std::string&) {
        f.garbledBytes = {{1, LinePosition(15000)}};
      }},
     {"GarbledByteInTheLastPacket", false, false,
-     [](SimFaults& f, size_t) {
+     [](SimFaults& f, const std::string&) {
        f.garbledBytes = {{1, LinePosition(19990)}};
      }},
     {"LostByteInTheHeaderAfterItsBodyOffset", true, true,
-     [](SimFaults& f, size_t length) {
-       f.lostBytes = {{1, LinePosition(length - 20)}};
+     [](SimFaults& f, const std::string& header) {
+       f.lostBytes = {{1, LinePosition(header.size() - 20)}};
      }},
     {"AddedBytesInTheHeader", true, true,
-     [](SimFaults& f, size_t length) {
-       f.garbage = {{1, LinePosition(length - 40), 3}};
+     [](SimFaults& f, const std::string& header) {
+       f.garbage = {{1, LinePosition(header.size() - 40), 3}};
      }},
     {"GarbledByteInTheHeader", true, false,
-     [](SimFaults& f, size_t) {
+     [](SimFaults& f, const std::string&) {
        f.garbledBytes = {{1, LinePosition(30)}};
+     }},
+    // The header then has a body checksum and no header checksum, and passes on its size and
+    // the body's sum.
+    {"GarbledIdOfTheHeaderChecksumItem", true, false,
+     [](SimFaults& f, const std::string& header) {
+       f.garbledBytes = {{1, LinePosition(ItemIdAt(header, kItemHeaderChecksum))}};
      }},
 };
 

@@ -1,10 +1,12 @@
 // Directory requests through the simulated TNC and satellite: every kind of selection over a
 // store of a few hundred files, each header listed and kept once in the satellite's directory
-// file, the stamps of the kinds kept apart, an empty selection, and a link lost in the middle.
+// file, the stamps of the kinds kept apart, an empty selection, and a list cut short by a lost
+// link or a full disk.
 // Each runs with directory blocks that end after whole headers and with blocks that end
 // anywhere, a header beginning in one block and ending in a later one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "console/scrollback.h"
@@ -199,21 +201,67 @@ TEST_P(DirectoryScenario, EmptySelectionEndsThePass) {
   EXPECT_LT(StampIn(kStampFileAll), kScenarioEpoch + 3600);
 }
 
-TEST_P(DirectoryScenario, LinkLostInTheMiddleKeepsTheRecordsAndTheCapturedStamp) {
+// The server lists newest first: a list cut short has its newest headers and lacks older
+// ones, which a stamp at the newest would never ask for again.
+TEST_P(DirectoryScenario, ListCutShortKeepsItsRecordsAndTheStampAndTheNextPassBringsTheRest) {
   for (uint32_t n = 0; n < 100; ++n) {
     sim.files.push_back(SatelliteFile(0x700 + n, kScenarioEpoch - 86400 + n * 60, "ALL"));
   }
   sim.faults.carrierLoss = {{1, 4000}};
-  Passes({[this] { Request('A'); }});
+  std::vector<int32_t> storedFirst;
+  std::string stampFirst;
+  Passes({[this] { Request('A'); },
+          [&] {
+            storedFirst = StoredNumbers();
+            stampFirst = ReadStationFile(kStampFileAll);
+            Request('A');
+          }});
   RunStation();
   ASSERT_TRUE(failure.empty());
   EXPECT_EQ(World().stats.linksLost, 1u);
+  ASSERT_GT(storedFirst.size(), 0u);
+  ASSERT_LT(storedFirst.size(), 100u);
+  for (size_t i = 0; i < storedFirst.size(); ++i) {
+    EXPECT_EQ(storedFirst[i], 0x700 + 99 - static_cast<int>(i));
+  }
+  EXPECT_EQ(stampFirst, "00000000\r\n") << "the stamp stays where it was";
   std::vector<int32_t> stored = StoredNumbers();
-  ASSERT_GT(stored.size(), 0u);
-  ASSERT_LT(stored.size(), 100u);
-  for (size_t i = 0; i < stored.size(); ++i) EXPECT_EQ(stored[i], 0x700 + 99 - static_cast<int>(i));
-  EXPECT_EQ(StampIn(kStampFileAll), kScenarioEpoch - 86400 + 99 * 60);  // the first header
+  std::sort(stored.begin(), stored.end());
+  ASSERT_EQ(stored.size(), 100u) << "each header once";
+  for (int n = 0; n < 100; ++n) EXPECT_EQ(stored[static_cast<size_t>(n)], 0x700 + n);
+  // The whole list came; the select after it found nothing newer: the PC clock's time.
+  EXPECT_GE(StampIn(kStampFileAll), kScenarioEpoch);
   EXPECT_EQ(ReadStationFile("PACSAT.DIR").size() % 74, 0u);
+}
+
+TEST_P(DirectoryScenario, FullDiskKeepsWholeRecordsAndTheStampAndAPassWithRoomStoresTheRest) {
+  for (uint32_t n = 0; n < 30; ++n) {
+    sim.files.push_back(SatelliteFile(0x900 + n, kScenarioEpoch - 86400 + n * 60, "ALL"));
+  }
+  std::string stampFirst;
+  std::string stampAtDiskMessage;
+  FileWhenShown("Disk drive is not ready.", kStampFileAll, stampAtDiskMessage);
+  size_t recordBytesFirst = 0;
+  Passes({[this] {
+            files->freeBytes = 10 * 74 + 30;  // ten records and part of one
+            Request('A');
+          },
+          [&] {
+            files->freeBytes = -1;
+            recordBytesFirst = ReadStationFile("PACSAT.DIR").size();
+            stampFirst = ReadStationFile(kStampFileAll);
+            Request('A');
+          }});
+  RunStation();
+  ASSERT_TRUE(failure.empty());
+  EXPECT_EQ(stampAtDiskMessage, "00000000\r\n") << "the full disk is told";
+  EXPECT_EQ(recordBytesFirst, 10u * 74) << "whole records, none torn";
+  EXPECT_EQ(stampFirst, "00000000\r\n");
+  std::vector<int32_t> stored = StoredNumbers();
+  std::sort(stored.begin(), stored.end());
+  ASSERT_EQ(stored.size(), 30u) << "each header once";
+  for (int n = 0; n < 30; ++n) EXPECT_EQ(stored[static_cast<size_t>(n)], 0x900 + n);
+  EXPECT_GE(StampIn(kStampFileAll), kScenarioEpoch);
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, DirectoryScenario, ::testing::Bool(),

@@ -17,6 +17,8 @@ TEST(DeviceChoice, NameOrPortAddress) {
       {"/dev/ttyUSB0", 0x3F8, DeviceKind::kTty, "/dev/ttyUSB0", "", 0, false},
       {"SIM", 0, DeviceKind::kSimulator, "", "", 0, false},
       {"sim", 0, DeviceKind::kSimulator, "", "", 0, false},
+      {"SIM:seed=7,noise=1e-4", 0, DeviceKind::kSimulator, "", "", 0, false},
+      {"SIMULATOR", 0x2F8, DeviceKind::kTty, "/dev/ttyS1", "", 0, true},
       {"rfc2217://tnc.local:4001", 0, DeviceKind::kRfc2217, "", "tnc.local", 4001, false},
       {"RFC2217://[::1]:23", 0, DeviceKind::kRfc2217, "", "[::1]", 23, false},
       {"rfc2217://tnc", 0x3F8, DeviceKind::kNone, "", "", 0, false},
@@ -50,6 +52,13 @@ TEST(DeviceChoice, NameOrPortAddress) {
       EXPECT_EQ(choice.name, c.value);
     }
   }
+  EXPECT_EQ(ChooseDevice("SIM:seed=7,noise=1e-4", 0).options, "seed=7,noise=1e-4");
+  // An option the simulator cannot take: still the simulator, never the port address.
+  const DeviceChoice misspelt = ChooseDevice("sim:noize=1", 0x3F8);
+  EXPECT_EQ(misspelt.kind, DeviceKind::kSimulator);
+  EXPECT_FALSE(misspelt.byPortAddress);
+  EXPECT_EQ(misspelt.reason, "Unknown SIM option \"noize=1\"");
+  EXPECT_EQ(ChooseDevice("SIM", 0).reason, "");
 }
 
 }  // namespace

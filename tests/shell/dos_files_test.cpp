@@ -259,14 +259,14 @@ TEST_F(DosFiles, AppendedRecordsFollowTheLastWholeRecord) {
   EXPECT_TRUE(StationFileExists("NEW.DIR"));
 }
 
-TEST_F(DosFiles, ARecordTornByAFullDiskIsOverwrittenByTheNext) {
+TEST_F(DosFiles, ARecordTornByAFullDiskLeavesNoPartOfItAndTheNextTakesItsPlace) {
   RecordFile file;
   ASSERT_EQ(CreateRecordFile(file, "WORK.TMP", 74), kFileOk);
   std::string a(74, 'A'), b(74, 'B');
   ASSERT_EQ(WriteRecord(file, reinterpret_cast<const uint8_t*>(a.data())), kFileOk);
   files->freeBytes = 30;
   EXPECT_EQ(WriteRecord(file, reinterpret_cast<const uint8_t*>(b.data())), kDiskWriteError);
-  EXPECT_EQ(ReadStationFile("WORK.TMP").size(), 74u + 30u);
+  EXPECT_EQ(ReadStationFile("WORK.TMP"), a) << "whole records only, as if the disk had stopped";
   files->freeBytes = -1;
   ASSERT_EQ(WriteRecord(file, reinterpret_cast<const uint8_t*>(b.data())), kFileOk);
   // The failure stays reported by the close, so a caller can tell the file is not complete.
@@ -343,6 +343,7 @@ class RefusingFiles : public Files {
   }
   int Seek(Handle h, uint64_t offset) override { return inner_.Seek(h, offset); }
   int Size(Handle h, uint64_t& size) override { return inner_.Size(h, size); }
+  int Truncate(Handle h, uint64_t size) override { return inner_.Truncate(h, size); }
   int Sync(Handle h) override { return inner_.Sync(h); }
   int Close(Handle h) override { return inner_.Close(h); }
   int Rename(const std::string& from, const std::string& to) override {

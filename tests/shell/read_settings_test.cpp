@@ -320,4 +320,25 @@ TEST_F(ReadSettingsTest, PortAndIrqAreCheckedOnlyWhenThePortAddressChoosesTheDev
   }
 }
 
+TEST_F(ReadSettingsTest, SimulatorOptionsItCannotTakeAreRefusedByName) {
+  const struct {
+    const char* device;
+    const char* message;
+  } cases[] = {
+      {"SIM:drop-at=20000,noise=1e-4,seed=7", ""},
+      {"sim:", ""},
+      {"SIM:noize=1e-4", "      Unknown SIM option \"noize=1e-4\""},
+      {"Sim:drop-at=2O000", "      Bad SIM option \"drop-at=2O000\""},
+      // Cut to the box, the option's name still in sight.
+      {"SIM:lose-byte=123456789012345678901234", "      Bad SIM option \"lose-byte=12345678901234"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = GoodLines();
+    lines[9] = std::string("DEVICE=") + c.device;
+    WriteStationFile("ORBLINK.CNF", Lines(lines));
+    ASSERT_TRUE(ReadSettings());
+    EXPECT_EQ(CheckSettings(), c.message) << c.device;
+  }
+}
+
 }  // namespace

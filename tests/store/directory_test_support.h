@@ -58,18 +58,45 @@ inline std::string HeaderBytes(const std::vector<Item>& items) {
   return bytes + std::string(3, '\0');
 }
 
-// A header with the usual items of a user file.
+// The header of `items` with a body checksum item and, last, a header checksum item that
+// holds: the 16-bit sum of the header's bytes, the checksum's own two bytes taken as 0.
+// PutHeaderChecksum fills in a header whose last item is its header checksum item.
+inline void PutHeaderChecksum(std::string& header) {
+  const size_t checksumAt = header.size() - 3 - 2;  // the item's data, before the end item
+  header[checksumAt] = header[checksumAt + 1] = '\0';
+  uint16_t sum = 0;
+  for (char c : header) sum = static_cast<uint16_t>(sum + static_cast<uint8_t>(c));
+  header[checksumAt] = static_cast<char>(sum & 0xFF);
+  header[checksumAt + 1] = static_cast<char>(sum >> 8);
+}
+
+inline std::string SealedHeader(std::vector<Item> items) {
+  items.push_back({0x09, std::string("\x34\x12")});
+  items.push_back({0x0A, std::string(2, '\0')});
+  std::string bytes = HeaderBytes(items);
+  PutHeaderChecksum(bytes);
+  return bytes;
+}
+
+// The usual items of a user file.
+inline std::vector<Item> UserItems(uint32_t fileNumber, uint32_t uploadTime,
+                                   const std::string& destination = "ALL",
+                                   const std::string& title = "Hello") {
+  return {{0x01, Le32(fileNumber)},
+          {0x02, "NAME0001"},
+          {0x04, Le32(1000 + fileNumber)},
+          {0x10, "K1ABC"},
+          {0x12, Le32(uploadTime)},
+          {0x13, std::string(1, '\0')},
+          {0x14, destination},
+          {0x22, title}};
+}
+
+// A header with the usual items of a user file and no checksum items.
 inline std::string UserHeader(uint32_t fileNumber, uint32_t uploadTime,
                               const std::string& destination = "ALL",
                               const std::string& title = "Hello") {
-  return HeaderBytes({{0x01, Le32(fileNumber)},
-                      {0x02, "NAME0001"},
-                      {0x04, Le32(1000 + fileNumber)},
-                      {0x10, "K1ABC"},
-                      {0x12, Le32(uploadTime)},
-                      {0x13, std::string(1, '\0')},
-                      {0x14, destination},
-                      {0x22, title}});
+  return HeaderBytes(UserItems(fileNumber, uploadTime, destination, title));
 }
 
 inline DirectoryEntry Entry(int32_t fileNumber, int32_t uploadTime, int32_t fileSize = 100,

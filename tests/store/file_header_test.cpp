@@ -290,6 +290,19 @@ TEST(FileCheck, AWholeFileIsCheckedOnSizeAndBothChecksums) {
     noChecksums += Item(item.id, item.data);
   }
   noChecksums += kEndItem;
+  // One of the two checksum items no longer one by a changed id byte: what is left passes on
+  // its own, so only the pair shows the fault.
+  const DecodedHeader sealed = DecodeFileHeader(good);
+  auto idChanged = [&](uint16_t id) {
+    size_t at = kMark.size();
+    for (const HeaderItem& item : sealed.items) {
+      if (item.id == id) break;
+      at += 3 + item.data.size();
+    }
+    std::string bytes = good;
+    bytes[at] = 0x5A;  // an id no header defines
+    return bytes;
+  };
 
   struct Case {
     const char* name;
@@ -310,6 +323,10 @@ TEST(FileCheck, AWholeFileIsCheckedOnSizeAndBothChecksums) {
       {"no checksums, body changed but size right",
        noChecksums + changed(headerLength + 1).substr(headerLength), ""},
       {"no checksums, a byte lost", noChecksums + body.substr(1), "bytes and its header says"},
+      {"the header checksum's id changed", idChanged(kHeaderChecksum),
+       "the header has a body checksum but no header checksum"},
+      {"the body checksum's id changed", idChanged(kBodyChecksum),
+       "the header has a header checksum but no body checksum"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -304,6 +304,85 @@ TEST_F(HeaderDecoderTest, AnItemLongerThanTheBufferDropsItsHeader) {
   EXPECT_EQ(stored[0].title, std::string(21, 'y'));
 }
 
+// A header that carries check values is taken only when they hold; one damaged on its way is
+// neither listed nor stored, and its number is not noted, so a sound copy is stored later.
+TEST_F(HeaderDecoderTest, HeaderChecksumDecidesWhetherAHeaderIsTaken) {
+  const std::string kDamagedLine = "A header arrived damaged and is not stored.";
+  auto sealed = [](uint32_t number) { return SealedHeader(UserItems(number, 1000)); };
+  auto changedAt = [&](uint32_t number, size_t at) {
+    std::string bytes = sealed(number);
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x40);
+    return bytes;
+  };
+  // A header checksum item that holds, but no body checksum: the 0x09 item's id changed.
+  auto headerChecksumOnly = [&](uint32_t number) {
+    std::string bytes = sealed(number);
+    const size_t bodyChecksumAt = bytes.size() - 3 - 5 - 5;
+    bytes[bodyChecksumAt] = 0x5A;
+    PutHeaderChecksum(bytes);
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    std::function<std::string(uint32_t)> header;
+    bool damaged;
+  } cases[] = {
+      {"sealed", sealed, false},
+      {"no checksum items", [](uint32_t n) { return UserHeader(n, 1000); }, false},
+      {"mark parted by other bytes",
+       [&](uint32_t n) { return "\xAA\x01\x02" + sealed(n).substr(1); }, false},
+      {"a byte of the file number changed", [&](uint32_t n) { return changedAt(n, 5); }, true},
+      {"a byte of the title changed",
+       [&](uint32_t n) { return changedAt(n, sealed(n).find("Hello")); }, true},
+      {"the checksum changed", [&](uint32_t n) { return changedAt(n, sealed(n).size() - 4); },
+       true},
+      {"a body checksum and no header checksum",
+       [](uint32_t n) {
+         std::vector<Item> items = UserItems(n, 1000);
+         items.push_back({0x09, "\x34\x12"});
+         return HeaderBytes(items);
+       },
+       true},
+      {"a header checksum and no body checksum", headerChecksumOnly, true},
+      {"a header checksum three bytes wide",
+       [](uint32_t n) {
+         std::vector<Item> items = UserItems(n, 1000);
+         items.push_back({0x09, "\x34\x12"});
+         items.push_back({0x0A, std::string(3, '\0')});
+         return HeaderBytes(items);
+       },
+       true},
+  };
+  uint32_t number = 0x900;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++number;
+    const size_t stored = Stored().size();
+    const int listed = gScrollback.available;
+    const uint16_t damaged = HeadersDamaged;
+    const uint16_t completed = HeadersCompleted;
+    ClearWindow();
+    Feed(c.header(number));
+    EXPECT_FALSE(gHeaderDecoder.inHeader);
+    EXPECT_EQ(HeadersCompleted, completed + 1);
+    EXPECT_EQ(HeadersDamaged, damaged + (c.damaged ? 1 : 0));
+    EXPECT_EQ(gScrollback.available, listed + (c.damaged ? 0 : 1));
+    EXPECT_EQ(ScreenShows(kDamagedLine), c.damaged);
+    std::vector<DirectoryEntry> after = Stored();
+    ASSERT_EQ(after.size(), stored + (c.damaged ? 0 : 1));
+    if (!c.damaged) {
+      EXPECT_EQ(after.back().fileNumber, static_cast<int32_t>(number));
+      continue;
+    }
+    // The number was not noted as seen: the sound header that comes again is stored.
+    Feed(sealed(number));
+    after = Stored();
+    ASSERT_EQ(after.size(), stored + 1);
+    EXPECT_EQ(after.back().fileNumber, static_cast<int32_t>(number));
+  }
+  EXPECT_EQ(DuplicateCount, 0u);
+}
+
 TEST_F(HeaderDecoderTest, RepeatedNumberIsListedAndReportedButNotStored) {
   Feed(UserHeader(0x300, 1000, "ALL", "First"));
   Feed(UserHeader(0x300, 2000, "ALL", "Second"));

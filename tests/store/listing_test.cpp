@@ -93,14 +93,15 @@ TEST_F(ListingTest, LiveLineGoesToScreenAndScrollback) {
   EXPECT_FALSE(ScreenShows("22     100"));
 }
 
-TEST_F(ListingTest, OnlyTheFirstLineAfterASelectTakesTheStamp) {
+TEST_F(ListingTest, OnlyTheFirstLineAfterASelectIsTheListedStamp) {
   RequestStamp = LongToBytes(5);
   ShowListingLine(Entry(1, 111), false);
-  EXPECT_EQ(RequestStamp, LongToBytes(5));
+  EXPECT_EQ(ListedStamp, "");
   CaptureRequestStamp = true;
   ShowListingLine(Entry(2, 222), true);
   ShowListingLine(Entry(3, 333), true);
-  EXPECT_EQ(RequestStamp, LongToBytes(222));
+  EXPECT_EQ(ListedStamp, LongToBytes(222));
+  EXPECT_EQ(RequestStamp, LongToBytes(5)) << "the request's stamp waits for the whole list";
   EXPECT_FALSE(CaptureRequestStamp);
 }
 

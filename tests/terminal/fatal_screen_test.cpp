@@ -109,6 +109,21 @@ TEST_F(FatalScreenTest, DeviceThatCannotBeOpenedIsNamedOnStandardError) {
   for (char c : errors) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << errors;
 }
 
+TEST_F(FatalScreenTest, SimulatorOptionItCannotTakeIsNamedInTheBox) {
+  WriteConfiguration("SIM:drop-at=20000,noize=1e-4", "PACSAT-12", "");
+  StartProgram();
+  int status = -1;
+  bool restored = false;
+  ASSERT_TRUE(WaitForExit(status, restored));
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(restored);
+  ASSERT_TRUE(WaitForText("EXIT=0"));
+  PaneText after = pane().Capture();
+  int title = after.FindRow("WARNING! FATAL ERROR");
+  ASSERT_GE(title, 3) << after.Dump();
+  EXPECT_TRUE(ShowsFatalBox(after, title - 2, "      Unknown SIM option \"noize=1e-4\""));
+}
+
 // A misspelt scheme, or agw:// without its port, must not open the port address's /dev/ttyS0
 // and type the start-up commands there: the program ends and names the value.
 class UnknownDeviceFormTest : public TerminalTest,

@@ -19,6 +19,9 @@ class FaultyFiles : public Files {
   int Write(Handle handle, const uint8_t* data, size_t size) override;
   int Seek(Handle handle, uint64_t offset) override { return Pass(inner_->Seek(handle, offset)); }
   int Size(Handle handle, uint64_t& size) override { return Pass(inner_->Size(handle, size)); }
+  int Truncate(Handle handle, uint64_t size) override {
+    return Pass(inner_->Truncate(handle, size));
+  }
   int Sync(Handle handle) override;
   int Close(Handle handle) override;
   int Rename(const std::string& from, const std::string& to) override {

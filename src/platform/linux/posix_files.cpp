@@ -131,6 +131,13 @@ class PosixFiles : public Files {
     return kFileOk;
   }
 
+  int Truncate(Handle handle, uint64_t size) override {
+    if (::ftruncate(handle, static_cast<off_t>(size)) != 0) {
+      return FailedWithErrno(kDiskWriteError, NameOf(handle));
+    }
+    return kFileOk;
+  }
+
   int Sync(Handle handle) override {
     if (::fsync(handle) != 0 && errno != EINVAL) {
       return FailedWithErrno(kDiskWriteError, NameOf(handle));
