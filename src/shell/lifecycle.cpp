@@ -72,6 +72,11 @@ void EndOnSignal() {
 // the terminal is restored, nothing more goes to the TNC.
 void EndAtOnce() {
   CloseTransferFiles();
+  // There is no exit screen: what was on the screen moves up a row, so the shell's prompt
+  // comes on a line of its own below it, not into the middle of the terminal area.
+  SetConsoleWindow(1, 1, kScreenColumns, kScreenRows);
+  GotoXY(1, kScreenRows);
+  WriteLine();
   gPlatform.process->Exit(0);
 }
 

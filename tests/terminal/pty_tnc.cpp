@@ -58,7 +58,7 @@ void PtyTnc::Serve() {
         std::lock_guard<std::mutex> lock(mutex_);
         received_ += buffer[i];
       }
-      if (buffer[i] == '\r' || buffer[i] == '\x03') {
+      if ((buffer[i] == '\r' || buffer[i] == '\x03') && !silent_.load()) {
         ssize_t written = ::write(master_, prompt.data(), prompt.size());
         (void)written;
       }

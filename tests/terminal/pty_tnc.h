@@ -20,6 +20,8 @@ class PtyTnc {
 
   // Everything received so far.
   std::string Received() const;
+  // A silent TNC takes bytes and answers nothing, as one that has hung.
+  void SetSilent(bool silent) { silent_.store(silent); }
 
  private:
   void Serve();
@@ -30,6 +32,7 @@ class PtyTnc {
   mutable std::mutex mutex_;
   std::string received_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> silent_{false};
   std::thread thread_;
 };
 

@@ -164,6 +164,34 @@ TEST_P(EndingSignalTest, RunsTheShutDownAndRestoresTheTerminal) {
   EXPECT_EQ(StandardError(), "");
 }
 
+// A second signal ends at once, without the exit box: the last screen moves up a row, and the
+// shell's next line comes below it, not into the middle of the terminal area. The TNC falls
+// silent first, so the orderly end is still waiting for its prompts when the second comes.
+TEST_F(PtyTncTest, SecondSignalEndsAtOnceBelowTheLastScreen) {
+  StartProgram();
+  ASSERT_TRUE(PassSplashScreen());
+  ASSERT_TRUE(TncReceived(kStartBytes));
+  ASSERT_TRUE(HelpComesAndGoes());
+  int pid = ProgramPid();
+  ASSERT_GT(pid, 0);
+  tnc.SetSilent(true);
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(TncReceived(kStartBytes + kCtrlC + "Disconn\r")) << "the orderly end began";
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  int status = -1;
+  bool restored = false;
+  ASSERT_TRUE(WaitForExit(status, restored));
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(restored) << "the terminal settings differ after the program";
+  ASSERT_TRUE(WaitForText("EXIT=0"));
+  PaneText last = pane().Capture();
+  int shell = last.FindRow("EXIT=0");
+  ASSERT_GE(shell, 3) << last.Dump();
+  EXPECT_EQ(last.Row(shell), "EXIT=0") << last.Dump();
+  EXPECT_EQ(last.Row(shell - 1), kMainKeyBar) << last.Dump();
+  EXPECT_EQ(last.Row(shell - 2), kStatusRow) << last.Dump();
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest, ::testing::Values(SIGTERM, SIGHUP),
                          [](const ::testing::TestParamInfo<int>& signal) {
                            return std::string(signal.param == SIGTERM ? "Sigterm" : "Sighup");
