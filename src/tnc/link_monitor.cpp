@@ -70,10 +70,23 @@ void ShowTncByte(uint8_t byte) {
   }
 }
 
+// A byte of the TNC's own text at the start of a session: the server's first packet, its login
+// response, begins with its length (5), never with the CR, LF or "*" of a TNC's line.
+bool TncTextBeforeFirstPacket(uint8_t byte) {
+  if (!gLinkState.beforeFirstPacket) return false;
+  if (gLinkState.inTncText || byte == '\r' || byte == '\n' || byte == '*') {
+    gLinkState.inTncText = byte != '\r';
+    return true;
+  }
+  gLinkState.beforeFirstPacket = false;
+  return false;
+}
+
 void RouteByte(uint8_t byte) {
   // Once the session is ending, what the link still brings (the rest of the server's
   // packets, the TNC's answers to the disconnect) is only shown.
-  if (gSession.connected && !gSession.terminalMode && !gSession.sessionEnding) {
+  if (gSession.connected && !gSession.terminalMode && !gSession.sessionEnding &&
+      !TncTextBeforeFirstPacket(byte)) {
     NoteServerHeard();
     ReceivePacketByte(byte);
     return;
@@ -106,6 +119,8 @@ void CheckLink() {
     gSession.filesSelected = 0;
     gSession.downloadCommandSent = false;
     gSession.sessionEnding = false;
+    gLinkState.beforeFirstPacket = true;
+    gLinkState.inTncText = false;
     StartSessionWatchdog();
     gSession.connected = true;
     gLinkState.connectRequested = false;

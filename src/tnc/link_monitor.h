@@ -20,6 +20,11 @@ struct LinkState {
   bool holdingSessionStart = false;
   uint64_t holdStartMs = 0;
   std::string heldBytes;
+  // The carrier may also come before the connect text (a network serial server can pass its
+  // modem report ahead of the data before it): until the server's first packet begins, a line
+  // that starts as the TNC's text does is shown, not taken as a packet.
+  bool beforeFirstPacket = false;
+  bool inTncText = false;
 };
 
 extern LinkState gLinkState;

@@ -113,26 +113,29 @@ TEST_F(LinkScenario, ConfigurationSectionReachesTheTnc) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "txdelay 30"), lines.end());
 }
 
-TEST_F(LinkScenario, CarrierBeforeTheConnectMessageIsRecoveredWithEscape) {
+// The carrier before the connect text (a network serial server may pass the carrier ahead of
+// the text): the text is shown, the login that follows it starts the session.
+TEST_F(LinkScenario, CarrierBeforeTheConnectTextStillLogsIn) {
   sim.faults.connectMessageAfterCarrier = true;
   RequestAllFiles();
-  // The tail of the connect message goes to the packet receiver and the exchange stalls.
-  terminal.PressWhen([] { return gSession.connected; }, keys::kEnter);
-  terminal.PressAfter(20000, keys::kEscape);
+  std::string screenAtLogin;
+  terminal.DoWhen([] { return gSession.loginTimeText.size() > 0; },
+                  [&] { screenAtLogin = ScreenText(); });
   QuitWhenIdle();
   RunStation({}, 600000);
   ASSERT_TRUE(failure.empty());
   EXPECT_TRUE(TraceHas({"CONNECT", "DIRECTORY", "STANDBY"})) << Trace();
-  EXPECT_EQ(World().stats.idleDrops, 0u);  // ESC ended the call, not the satellite
-  EXPECT_FALSE(StationFileExists("PACSAT.DIR"));
-  EXPECT_FALSE(exited);
+  EXPECT_NE(screenAtLogin.find("*** CONNECTED to PACSAT-12"), std::string::npos)
+      << screenAtLogin;
+  EXPECT_EQ(ReadStationFile("PACSAT.DIR").size(), 6u * 74u);
+  const auto& lines = World().tnc.commandLines;
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Disconn"), 3);  // start, the list's end, exit
 }
 
-// The carrier before the connect text: the text's tail is taken as the start of a packet that
-// swallows the login, and nothing more comes. The watchdog ends the session as ESC would,
-// long before a soundcard modem's link layer would.
+// The satellite falls silent after the first byte of its login: no login comes whole. The
+// watchdog ends the session as ESC would, long before a soundcard modem's link layer would.
 TEST_F(LinkScenario, ALinkWithoutALoginIsEndedAfterAMinute) {
-  sim.faults.connectMessageAfterCarrier = true;
+  sim.faults.silentLink = {{1, 1}};
   RequestAllFiles();
   uint64_t endedAtMs = 0;
   std::string screenAtEnd;
