@@ -13,6 +13,7 @@
 
 #include "console/main_screen.h"
 #include "ftl0/session.h"
+#include "ftl0/session_watchdog.h"
 #include "ftl0/upload.h"
 #include "platform/doubles/fake_process.h"
 #include "platform/linux/linux_platform.h"
@@ -145,7 +146,10 @@ void BM_UploadPumpPacing(benchmark::State& state) {
     std::string content;
     for (size_t i = 0; i < kFileSize; ++i) content += static_cast<char>('A' + i % 26);
     WriteFileIn(folder, "BENCH.OUT", content);
+    // A session the server has logged in to, just now: the watchdog counts from here.
     gSession.connected = true;
+    StartSessionWatchdog();
+    NoteServerLogin();
     gSession.uploadRequested = true;
     gSession.transferFileName = "BENCH.OUT";
     gSession.transferFileNumber = 0x123;
