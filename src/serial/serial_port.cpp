@@ -1,8 +1,12 @@
 // The receive ring is shared between the receive handlers, which the device calls on its own
 // thread (or, on virtual time, from the clock), and the main line's ReadByte; the lock stands
-// for "interrupts disabled". The count is atomic so ByteAvailable can read it without the lock.
+// for "interrupts disabled". The handlers store under the lock. The ring has one writer and
+// one reader, so ReadByte takes a byte without it: the atomic count says which positions hold
+// bytes not yet taken, the handler's increment following its store, ReadByte's decrement
+// following its read. ReadByte takes the lock only when the ring has become empty (where the
+// TNC may be let go on) and when it reaches a modem-line change.
 // Modem-line changes are kept in the same order as the bytes: each change is queued at the
-// number of bytes stored before it, and the reader's view of the lines moves past it when
+// number of bytes stored before it, and the reader's view of the lines moves past it once
 // ReadByte has taken those bytes, so the carrier never overtakes the text that came before it.
 #include "serial/serial_port.h"
 
@@ -22,6 +26,7 @@ namespace {
 
 std::mutex gRingLock;
 std::atomic<int> gCount{0};
+constexpr uint64_t kNoChange = UINT64_MAX;
 
 // A modem-line change not yet reached by the reader: the lines read `status` once `position`
 // bytes have been taken in all.
@@ -29,11 +34,15 @@ struct ModemChange {
   uint64_t position;
   uint8_t status;
 };
-// All under gRingLock. At most one change per position, and positions lie within the bytes in
-// the ring, so the queue holds at most kReceiveRingSize + 1 changes.
+// Under gRingLock. At most one change per position, and positions lie within the bytes in the
+// ring (ReadByte moves past a change as it reaches it), so the queue holds at most
+// kReceiveRingSize + 1 changes.
 std::deque<ModemChange> gModemChanges;
-uint64_t gStoredTotal = 0;    // bytes stored since the port was opened
-uint64_t gTakenTotal = 0;     // bytes taken
+uint64_t gStoredTotal = 0;  // bytes stored since the port was opened
+// Bytes taken: written by ReadByte alone, read by the handlers under the lock.
+std::atomic<uint64_t> gTakenTotal{0};
+// The position of the first queued change, or kNoChange: ReadByte's cue to take the lock.
+std::atomic<uint64_t> gNextChangeAt{kNoChange};
 uint8_t gReaderStatus = 0;    // the lines where the reader stands
 uint8_t gReceivedStatus = 0;  // the lines after the last byte received
 bool gCarrierSense = true;    // the DCD level of a connection, as CarrierDetect was last asked
@@ -42,9 +51,20 @@ bool gCarrierSense = true;    // the DCD level of a connection, as CarrierDetect
 void ResetModemLinesLocked(uint8_t status) {
   gModemChanges.clear();
   gStoredTotal = 0;
-  gTakenTotal = 0;
+  gTakenTotal.store(0);
+  gNextChangeAt.store(kNoChange);
   gReaderStatus = status;
   gReceivedStatus = status;
+}
+
+// The reader's view of the lines moves past every change that the bytes taken have reached.
+void ReachModemChangesLocked() {
+  const uint64_t taken = gTakenTotal.load();
+  while (!gModemChanges.empty() && gModemChanges.front().position <= taken) {
+    gReaderStatus = gModemChanges.front().status;
+    gModemChanges.pop_front();
+  }
+  gNextChangeAt.store(gModemChanges.empty() ? kNoChange : gModemChanges.front().position);
 }
 
 SerialDevice* Device() {
@@ -59,6 +79,14 @@ void SetModemControl(uint8_t value) {
 // XON and XOFF of the driver itself go out at once, past every wait.
 void SendFlowByte(uint8_t byte) {
   if (Device() != nullptr) Device()->Transmit(byte);
+}
+
+// With the ring empty the TNC that was told to stop may send again.
+void ResumeIfEmptyLocked() {
+  if (gSerialPort.receiveEnabled || gCount.load() != 0) return;
+  if (gSerialPort.softwareFlow) SendFlowByte(kXon);
+  if (gSerialPort.hardwareFlow) SetModemControl(kModemControlOn);
+  gSerialPort.receiveEnabled = true;
 }
 
 // Stores one byte at head; the caller holds the lock and has checked there is room.
@@ -229,12 +257,15 @@ void ReceiveModemStatus(uint8_t status) {
   // from inside it afterwards: each side of the carrier starts with the TNC taking bytes.
   if (DcdIn(status, gCarrierSense) != ReceivingSessionLocked()) gSerialPort.peerAllowsSend = true;
   gReceivedStatus = status;
-  if (gModemChanges.empty() && gTakenTotal == gStoredTotal) {
+  if (gModemChanges.empty() && gTakenTotal.load() == gStoredTotal) {
     gReaderStatus = status;  // nothing waits before it: the reader is there already
   } else if (!gModemChanges.empty() && gModemChanges.back().position == gStoredTotal) {
     gModemChanges.back().status = status;  // no byte between the two changes
   } else {
     gModemChanges.push_back({gStoredTotal, status});
+    // ReadByte may have taken the last byte before it meanwhile; the next ReadByte or
+    // CarrierDetect moves past it then.
+    gNextChangeAt.store(gModemChanges.front().position);
   }
 }
 
@@ -247,22 +278,22 @@ int ReceivedCount() {
 }
 
 uint8_t ReadByte() {
-  std::lock_guard<std::mutex> lock(gRingLock);
-  uint8_t byte = 0;
-  if (gCount.load() > 0) {
-    byte = gSerialPort.ring[gSerialPort.tail];
-    gSerialPort.tail = gSerialPort.tail == kReceiveRingSize ? 1 : gSerialPort.tail + 1;
-    gCount.fetch_sub(1);
-    ++gTakenTotal;
-    while (!gModemChanges.empty() && gModemChanges.front().position <= gTakenTotal) {
-      gReaderStatus = gModemChanges.front().status;
-      gModemChanges.pop_front();
-    }
+  if (gCount.load() == 0) {
+    std::lock_guard<std::mutex> lock(gRingLock);
+    ResumeIfEmptyLocked();
+    return 0;
   }
-  if (!gSerialPort.receiveEnabled && gCount.load() == 0) {
-    if (gSerialPort.softwareFlow) SendFlowByte(kXon);
-    if (gSerialPort.hardwareFlow) SetModemControl(kModemControlOn);
-    gSerialPort.receiveEnabled = true;
+  // The position is the reader's own; the handlers do not store there until the count below
+  // has given it back.
+  const uint8_t byte = gSerialPort.ring[gSerialPort.tail];
+  gSerialPort.tail = gSerialPort.tail == kReceiveRingSize ? 1 : gSerialPort.tail + 1;
+  const uint64_t taken = gTakenTotal.load() + 1;
+  gTakenTotal.store(taken);
+  const bool emptied = gCount.fetch_sub(1) == 1;
+  if (emptied || taken >= gNextChangeAt.load()) {
+    std::lock_guard<std::mutex> lock(gRingLock);
+    ReachModemChangesLocked();
+    ResumeIfEmptyLocked();
   }
   return byte;
 }
@@ -324,6 +355,7 @@ bool CarrierDetect(bool sense) {
   if (Device() == nullptr || !gSerialPort.open) return !sense;
   std::lock_guard<std::mutex> lock(gRingLock);
   gCarrierSense = sense;
+  ReachModemChangesLocked();
   return DcdIn(gReaderStatus, sense);
 }
 
