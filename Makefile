@@ -40,7 +40,7 @@ sanitize:
 	$(MAKE) test BUILD=build-sanitize CMAKE_FLAGS="-DORBLINK_SANITIZE=ON -DORBLINK_WERROR=ON -DCMAKE_BUILD_TYPE=Debug"
 
 bench: build
-	@tools/run-benchmarks $(BUILD)
+	@JOBS=$(JOBS) tools/run-benchmarks $(BUILD)
 
 clean:
 	rm -rf build build-sanitize
