@@ -1,8 +1,14 @@
 // The receive ring is shared between the receive handlers, which the device calls on its own
-// thread (or, on virtual time, from the clock), and the main line's ReadByte; the lock stands
-// for "interrupts disabled". The count is atomic so ByteAvailable can read it without the lock.
+// thread (or, on virtual time, from the clock), and the main line's ReadByte. The ring has one
+// writer and one reader, each with a running total of its own: the bytes stored and the bytes
+// taken. A total moves on only after its side is done with the position (the byte written, or
+// read), so the positions between the two totals are the handler's to fill and the others are
+// the reader's, and neither side needs a lock for a byte. What else the two sides share (flow
+// control, the modem-line changes, the carrier sense) is under the ring's lock, which stands
+// for "interrupts disabled": the flow handler stores under it, and ReadByte takes it only
+// where it may let a stopped TNC go on (the ring has become empty) or reaches a line change.
 // Modem-line changes are kept in the same order as the bytes: each change is queued at the
-// number of bytes stored before it, and the reader's view of the lines moves past it when
+// number of bytes stored before it, and the reader's view of the lines moves past it once
 // ReadByte has taken those bytes, so the carrier never overtakes the text that came before it.
 #include "serial/serial_port.h"
 
@@ -21,7 +27,7 @@ SerialPort gSerialPort;
 namespace {
 
 std::mutex gRingLock;
-std::atomic<int> gCount{0};
+constexpr uint64_t kNoChange = UINT64_MAX;
 
 // A modem-line change not yet reached by the reader: the lines read `status` once `position`
 // bytes have been taken in all.
@@ -29,11 +35,16 @@ struct ModemChange {
   uint64_t position;
   uint8_t status;
 };
-// All under gRingLock. At most one change per position, and positions lie within the bytes in
-// the ring, so the queue holds at most kReceiveRingSize + 1 changes.
+// Under gRingLock. At most one change per position, and positions lie within the bytes in the
+// ring (ReadByte moves past a change as it reaches it), so the queue holds at most
+// kReceiveRingSize + 1 changes.
 std::deque<ModemChange> gModemChanges;
-uint64_t gStoredTotal = 0;    // bytes stored since the port was opened
-uint64_t gTakenTotal = 0;     // bytes taken
+// Bytes stored since the port was opened, written by the handlers alone, and bytes taken,
+// written by ReadByte alone; both go back to 0 only while no device delivers (the port opening).
+std::atomic<uint64_t> gStoredTotal{0};
+std::atomic<uint64_t> gTakenTotal{0};
+// The position of the first queued change, or kNoChange: ReadByte's cue to take the lock.
+std::atomic<uint64_t> gNextChangeAt{kNoChange};
 uint8_t gReaderStatus = 0;    // the lines where the reader stands
 uint8_t gReceivedStatus = 0;  // the lines after the last byte received
 bool gCarrierSense = true;    // the DCD level of a connection, as CarrierDetect was last asked
@@ -41,10 +52,21 @@ bool gCarrierSense = true;    // the DCD level of a connection, as CarrierDetect
 // Starts the reader's and the receive side's view of the lines at `status`, the ring empty.
 void ResetModemLinesLocked(uint8_t status) {
   gModemChanges.clear();
-  gStoredTotal = 0;
-  gTakenTotal = 0;
+  gStoredTotal.store(0);
+  gTakenTotal.store(0);
+  gNextChangeAt.store(kNoChange);
   gReaderStatus = status;
   gReceivedStatus = status;
+}
+
+// The reader's view of the lines moves past every change that the bytes taken have reached.
+void ReachModemChangesLocked() {
+  const uint64_t taken = gTakenTotal.load(std::memory_order_relaxed);
+  while (!gModemChanges.empty() && gModemChanges.front().position <= taken) {
+    gReaderStatus = gModemChanges.front().status;
+    gModemChanges.pop_front();
+  }
+  gNextChangeAt.store(gModemChanges.empty() ? kNoChange : gModemChanges.front().position);
 }
 
 SerialDevice* Device() {
@@ -61,12 +83,31 @@ void SendFlowByte(uint8_t byte) {
   if (Device() != nullptr) Device()->Transmit(byte);
 }
 
-// Stores one byte at head; the caller holds the lock and has checked there is room.
-void StoreByte(uint8_t byte) {
+// Bytes in the ring. Each side sees its own total exactly and the other's as it was a moment
+// ago, so the writer may see more than there are and the reader fewer, never the other way.
+uint64_t WaitingBytes() {
+  const uint64_t taken = gTakenTotal.load(std::memory_order_acquire);
+  return gStoredTotal.load(std::memory_order_acquire) - taken;
+}
+
+// With the ring empty the TNC that was told to stop may send again.
+void ResumeIfEmptyLocked() {
+  if (gSerialPort.receiveEnabled || WaitingBytes() != 0) return;
+  if (gSerialPort.softwareFlow) SendFlowByte(kXon);
+  if (gSerialPort.hardwareFlow) SetModemControl(kModemControlOn);
+  gSerialPort.receiveEnabled = true;
+}
+
+// Stores one byte at head, if there is room; the new count of bytes in the ring, or 0 when it
+// is full. The byte is written before the total hands its position to the reader.
+uint64_t StoreByte(uint8_t byte) {
+  const uint64_t stored = gStoredTotal.load(std::memory_order_relaxed);
+  const uint64_t waiting = stored - gTakenTotal.load(std::memory_order_acquire);
+  if (waiting >= kReceiveRingSize) return 0;
   gSerialPort.ring[gSerialPort.head] = byte;
   gSerialPort.head = gSerialPort.head == kReceiveRingSize ? 1 : gSerialPort.head + 1;
-  gCount.fetch_add(1);
-  ++gStoredTotal;
+  gStoredTotal.store(stored + 1, std::memory_order_release);
+  return waiting + 1;
 }
 
 bool DcdIn(uint8_t status, bool sense) {
@@ -93,7 +134,6 @@ bool ReceivingSessionLocked() {
 void ResetSerialPort() {
   std::lock_guard<std::mutex> lock(gRingLock);
   gSerialPort = SerialPort{};
-  gCount.store(0);
   gCarrierSense = true;
   ResetModemLinesLocked(0);
 }
@@ -150,7 +190,6 @@ void OpenPort() {
     std::lock_guard<std::mutex> lock(gRingLock);
     gSerialPort.tail = 1;
     gSerialPort.head = 1;
-    gCount.store(0);
     gSerialPort.peerAllowsSend = true;
     gSerialPort.receiveEnabled = true;
     gSerialPort.sendGivenUp = false;
@@ -195,11 +234,9 @@ void ClearPendingConditions() {
   WaitForTransmitter();
 }
 
+// Nothing but the ring and the stored total: no lock.
 bool ReceiveInterruptPlain(uint8_t byte) {
-  std::lock_guard<std::mutex> lock(gRingLock);
-  if (gCount.load() >= kReceiveRingSize) return false;
-  StoreByte(byte);
-  return true;
+  return StoreByte(byte) != 0;
 }
 
 bool ReceiveInterruptFlow(uint8_t byte) {
@@ -213,9 +250,9 @@ bool ReceiveInterruptFlow(uint8_t byte) {
     gSerialPort.peerAllowsSend = true;
     return true;
   }
-  if (gCount.load() >= kReceiveRingSize) return false;
-  StoreByte(byte);
-  if (gCount.load() >= kHighWaterMark) {
+  const uint64_t waiting = StoreByte(byte);
+  if (waiting == 0) return false;
+  if (waiting >= kHighWaterMark) {
     if (gSerialPort.hardwareFlow) SetModemControl(kModemControlStop);
     if (gSerialPort.softwareFlow) SendFlowByte(kXoff);
     gSerialPort.receiveEnabled = false;
@@ -229,40 +266,46 @@ void ReceiveModemStatus(uint8_t status) {
   // from inside it afterwards: each side of the carrier starts with the TNC taking bytes.
   if (DcdIn(status, gCarrierSense) != ReceivingSessionLocked()) gSerialPort.peerAllowsSend = true;
   gReceivedStatus = status;
-  if (gModemChanges.empty() && gTakenTotal == gStoredTotal) {
+  const uint64_t stored = gStoredTotal.load(std::memory_order_acquire);
+  if (gModemChanges.empty() && gTakenTotal.load(std::memory_order_acquire) == stored) {
     gReaderStatus = status;  // nothing waits before it: the reader is there already
-  } else if (!gModemChanges.empty() && gModemChanges.back().position == gStoredTotal) {
+  } else if (!gModemChanges.empty() && gModemChanges.back().position == stored) {
     gModemChanges.back().status = status;  // no byte between the two changes
   } else {
-    gModemChanges.push_back({gStoredTotal, status});
+    gModemChanges.push_back({stored, status});
+    // ReadByte may have taken the last byte before it meanwhile; the next ReadByte or
+    // CarrierDetect moves past it then.
+    gNextChangeAt.store(gModemChanges.front().position);
   }
 }
 
 bool ByteAvailable() {
-  return gCount.load() > 0;
+  return WaitingBytes() > 0;
 }
 
 int ReceivedCount() {
-  return gCount.load();
+  return static_cast<int>(WaitingBytes());
 }
 
 uint8_t ReadByte() {
-  std::lock_guard<std::mutex> lock(gRingLock);
-  uint8_t byte = 0;
-  if (gCount.load() > 0) {
-    byte = gSerialPort.ring[gSerialPort.tail];
-    gSerialPort.tail = gSerialPort.tail == kReceiveRingSize ? 1 : gSerialPort.tail + 1;
-    gCount.fetch_sub(1);
-    ++gTakenTotal;
-    while (!gModemChanges.empty() && gModemChanges.front().position <= gTakenTotal) {
-      gReaderStatus = gModemChanges.front().status;
-      gModemChanges.pop_front();
+  // Only flow control can have stopped the TNC.
+  const bool flow = gSerialPort.hardwareFlow || gSerialPort.softwareFlow;
+  const uint64_t taken = gTakenTotal.load(std::memory_order_relaxed);
+  if (gStoredTotal.load(std::memory_order_acquire) == taken) {
+    if (flow) {
+      std::lock_guard<std::mutex> lock(gRingLock);
+      ResumeIfEmptyLocked();
     }
+    return 0;
   }
-  if (!gSerialPort.receiveEnabled && gCount.load() == 0) {
-    if (gSerialPort.softwareFlow) SendFlowByte(kXon);
-    if (gSerialPort.hardwareFlow) SetModemControl(kModemControlOn);
-    gSerialPort.receiveEnabled = true;
+  const uint8_t byte = gSerialPort.ring[gSerialPort.tail];
+  gSerialPort.tail = gSerialPort.tail == kReceiveRingSize ? 1 : gSerialPort.tail + 1;
+  gTakenTotal.store(taken + 1, std::memory_order_release);  // the position goes back
+  const bool emptied = gStoredTotal.load(std::memory_order_acquire) == taken + 1;
+  if ((flow && emptied) || taken + 1 >= gNextChangeAt.load()) {
+    std::lock_guard<std::mutex> lock(gRingLock);
+    ReachModemChangesLocked();
+    ResumeIfEmptyLocked();
   }
   return byte;
 }
@@ -324,6 +367,7 @@ bool CarrierDetect(bool sense) {
   if (Device() == nullptr || !gSerialPort.open) return !sense;
   std::lock_guard<std::mutex> lock(gRingLock);
   gCarrierSense = sense;
+  ReachModemChangesLocked();
   return DcdIn(gReaderStatus, sense);
 }
 

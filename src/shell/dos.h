@@ -80,6 +80,7 @@ int CloseRecordFile(RecordFile& file);
 // A byte file. Writes are kept in memory until FlushByteFile, which the download runs at the
 // end of every packet; reads are buffered.
 struct ByteFile {
+  static constexpr uint64_t kUnknownPosition = UINT64_MAX;
   Files::Handle handle = Files::kNoHandle;
   std::vector<uint8_t> pending;  // written, not yet in the file
   uint64_t pendingStart = 0;     // file position of pending[0]
@@ -87,7 +88,10 @@ struct ByteFile {
   uint64_t readStart = 0;  // file position of readBuffer[0]
   uint64_t position = 0;   // the file position as the caller sees it
   uint64_t size = 0;       // the size as the caller sees it, pending bytes included
-  bool written = false;    // synced before closing
+  // Where the handle itself stands, so that appending packet after packet needs no seek;
+  // unknown after a failure (a write that failed may have moved it by part of its bytes).
+  uint64_t handlePosition = 0;
+  bool written = false;  // synced before closing
 };
 
 // Opens the file for reading and writing, or creates it empty when there is none. Any other
@@ -101,6 +105,8 @@ bool ByteFileAtEnd(const ByteFile& file);
 // Fails (kDiskReadError) at the end of the file.
 [[nodiscard]] int ReadFileByte(ByteFile& file, uint8_t& byte);
 [[nodiscard]] int WriteFileByte(ByteFile& file, uint8_t byte);
+// WriteFileByte for each of the `length` bytes, as one operation.
+[[nodiscard]] int WriteFileBytes(ByteFile& file, const uint8_t* data, size_t length);
 // Writes the kept bytes to the file. On failure the kept bytes are dropped (a leading part
 // of them may have reached the file) and size and position follow the file as it is.
 [[nodiscard]] int FlushByteFile(ByteFile& file);

@@ -25,7 +25,13 @@ std::string gFileFailure;
 // failure; a failure keeps the system's reason, or, when the system gave none (a file that
 // failed before and keeps its first failure), the reason noted then.
 int Finish(int result) {
-  std::string reason = Folder().HasFailureReason() ? Folder().TakeFailureReason() : "";
+  Files& folder = Folder();
+  // The common case, after every byte of some callers: nothing failed, nothing to move.
+  if (result == kFileOk && !folder.HasFailureReason()) {
+    gFileFailure.clear();
+    return result;
+  }
+  std::string reason = folder.TakeFailureReason();
   if (result == kFileOk) {
     gFileFailure.clear();
   } else if (!reason.empty()) {
@@ -92,6 +98,14 @@ int AppendText(TextFile& file, const ShortString& text, bool lineEnd) {
 }
 
 // ---- byte files ----
+
+// Puts the handle at `offset`, with no seek when it stands there already.
+int PlaceHandle(ByteFile& file, uint64_t offset) {
+  if (file.handlePosition == offset) return kFileOk;
+  int result = Folder().Seek(file.handle, offset);
+  file.handlePosition = result == kFileOk ? offset : ByteFile::kUnknownPosition;
+  return result;
+}
 
 void ResyncByteFile(ByteFile& file) {
   uint64_t actual = 0;
@@ -325,9 +339,11 @@ int ReadFileByte(ByteFile& file, uint8_t& byte) {
   if (file.position < file.readStart || file.position >= file.readStart + file.readBuffer.size()) {
     file.readBuffer.clear();
     file.readStart = file.position;
-    result = Folder().Seek(file.handle, file.position);
+    result = PlaceHandle(file, file.position);
     bool endOfFile = false;
     if (result == kFileOk) result = ReadChunk(file.handle, file.readBuffer, kReadChunk, endOfFile);
+    file.handlePosition = result == kFileOk ? file.position + file.readBuffer.size()
+                                            : ByteFile::kUnknownPosition;
     if (result == kFileOk && file.readBuffer.empty()) result = kDiskReadError;
     if (result != kFileOk) {
       file.readBuffer.clear();
@@ -340,15 +356,19 @@ int ReadFileByte(ByteFile& file, uint8_t& byte) {
 }
 
 int WriteFileByte(ByteFile& file, uint8_t byte) {
+  return WriteFileBytes(file, &byte, 1);
+}
+
+int WriteFileBytes(ByteFile& file, const uint8_t* data, size_t length) {
   if (file.handle == Files::kNoHandle) return Finish(kFileNotOpen);
   if (!file.pending.empty() && file.pendingStart + file.pending.size() != file.position) {
     int result = FlushByteFile(file);
     if (result != kFileOk) return Finish(result);
   }
   if (file.pending.empty()) file.pendingStart = file.position;
-  file.pending.push_back(byte);
+  file.pending.insert(file.pending.end(), data, data + length);
   file.readBuffer.clear();
-  ++file.position;
+  file.position += length;
   file.size = std::max(file.size, file.position);
   return Finish(kFileOk);
 }
@@ -357,9 +377,11 @@ int FlushByteFile(ByteFile& file) {
   if (file.handle == Files::kNoHandle) return Finish(kFileNotOpen);
   if (file.pending.empty()) return Finish(kFileOk);
   file.written = true;
-  int result = Folder().Seek(file.handle, file.pendingStart);
+  int result = PlaceHandle(file, file.pendingStart);
   if (result == kFileOk)
     result = Folder().Write(file.handle, file.pending.data(), file.pending.size());
+  file.handlePosition = result == kFileOk ? file.pendingStart + file.pending.size()
+                                          : ByteFile::kUnknownPosition;
   file.pending.clear();
   if (result != kFileOk) ResyncByteFile(file);
   return Finish(result);

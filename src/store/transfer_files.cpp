@@ -66,10 +66,9 @@ int OpenDownloadFile(const ShortString& name) {
 int AppendDownloadData(const uint8_t* data, size_t length) {
   TransferFiles& files = gTransferFiles;
   if (!files.downloadOpen) return kFileNotOpen;
-  for (size_t i = 0; i < length; ++i) {
-    int result = WriteFileByte(files.download, data[i]);
-    if (result != kFileOk) return result;
-  }
+  // One write of the whole packet, at the end of the file where the last one left the handle.
+  int result = WriteFileBytes(files.download, data, length);
+  if (result != kFileOk) return result;
   return FlushByteFile(files.download);
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "platform/video.h"
 #include "screen/keys.h"
 #include "serial/send_hold.h"
@@ -242,6 +245,53 @@ TEST_F(SerialPortTest, SeveralChangesInTheRingAreReachedInTurn) {
     seen += CarrierDetect(true) ? '1' : '0';
   }
   EXPECT_EQ(seen, "100");
+}
+
+// The receive handler on a thread of its own, as a device's reader calls it, with the ring
+// wrapping and filling many times over: every byte arrives once and in order, and the carrier
+// the reader sees is exactly the one received with the bytes it has taken. A change lies after
+// every kSegment-th byte; only right at a change may the reader still see the old state (the
+// change may not have come yet), never a state from ahead of it.
+TEST_F(SerialPortTest, BytesAndCarrierChangesCrossThreadsInOrder) {
+  constexpr uint64_t kBytes = 100 * kReceiveRingSize + 5;
+  constexpr uint64_t kSegment = 97;
+  const uint8_t down = kMsrCts, up = kMsrCts | kMsrDcd;
+  serial.SetModemStatus(down);
+  Open('N');
+  auto byteAt = [](uint64_t i) { return static_cast<uint8_t>(i * 7 + i / 256); };
+  auto carrierAfter = [&](uint64_t bytes) { return (bytes / kSegment) % 2 == 1; };
+  std::thread device([&] {
+    for (uint64_t i = 0; i < kBytes; ++i) {
+      for (int refused = 0; !ReceiveInterruptPlain(byteAt(i)); ++refused) {
+        if (refused > 1000) std::this_thread::yield();  // a single core: let the reader run
+      }
+      if ((i + 1) % kSegment == 0) ReceiveModemStatus(carrierAfter(i + 1) ? up : down);
+    }
+  });
+  uint64_t taken = 0, wrongBytes = 0, wrongCarrier = 0;
+  while (taken < kBytes) {
+    // Now and then the ring fills up, so that the handler stores into each position the
+    // moment the reader gives it back.
+    if (taken % kReceiveRingSize == 0) {
+      const uint64_t fill = std::min<uint64_t>(kReceiveRingSize, kBytes - taken);
+      while (static_cast<uint64_t>(ReceivedCount()) < fill) std::this_thread::yield();
+    }
+    if (!ByteAvailable()) {
+      std::this_thread::yield();
+      continue;
+    }
+    if (ReadByte() != byteAt(taken)) ++wrongBytes;
+    ++taken;
+    // Asked now and then, so that ReadByte alone also moves the reader past changes.
+    if (taken % kSegment != 0 && taken % 5 == 0 && CarrierDetect(true) != carrierAfter(taken)) {
+      ++wrongCarrier;
+    }
+  }
+  device.join();
+  EXPECT_EQ(wrongBytes, 0u);
+  EXPECT_EQ(wrongCarrier, 0u);
+  EXPECT_FALSE(ByteAvailable());
+  EXPECT_EQ(CarrierDetect(true), carrierAfter(kBytes));
 }
 
 TEST_F(SerialPortTest, CarrierDetectSense) {

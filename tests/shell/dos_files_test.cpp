@@ -314,6 +314,37 @@ TEST_F(DosFiles, AFullDiskDuringAFlushKeepsWhatWasFlushedAndLeavesAPrefix) {
   EXPECT_EQ(ReadStationFile("1A2.PDL"), data.substr(0, 14));
 }
 
+// Appending packet after packet needs no seek, since the handle stays where the last write
+// left it; a read, a write elsewhere and a write that failed part-way all move it, and the
+// bytes after each must still land at the position the caller sees.
+TEST_F(DosFiles, BytesLandAtTheCallersPositionAfterReadsSeeksAndAFailedWrite) {
+  ByteFile file;
+  ASSERT_EQ(OpenOrCreateByteFile(file, "1A2.PDL"), kFileOk);
+  auto write = [&file](const std::string& bytes) {
+    return WriteFileBytes(file, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  };
+  for (const char* packet : {"abcdef", "ghij"}) {
+    ASSERT_EQ(write(packet), kFileOk);
+    ASSERT_EQ(FlushByteFile(file), kFileOk);
+  }
+  files->freeBytes = 3;
+  ASSERT_EQ(write("klmnop"), kFileOk);
+  EXPECT_EQ(FlushByteFile(file), kDiskWriteError);  // "klm" reached the file
+  files->freeBytes = -1;
+  ASSERT_EQ(write("NOP"), kFileOk);
+  ASSERT_EQ(FlushByteFile(file), kFileOk);
+  ASSERT_EQ(SeekByteFile(file, 2), kFileOk);
+  uint8_t byte = 0;
+  ASSERT_EQ(ReadFileByte(file, byte), kFileOk);  // reads ahead to the end of the file
+  EXPECT_EQ(byte, 'c');
+  ASSERT_EQ(write("D"), kFileOk);
+  ASSERT_EQ(FlushByteFile(file), kFileOk);
+  ASSERT_EQ(SeekByteFileEnd(file), kFileOk);
+  ASSERT_EQ(write("qr"), kFileOk);
+  ASSERT_EQ(CloseByteFile(file), kFileOk);
+  EXPECT_EQ(ReadStationFile("1A2.PDL"), "abcDefghijklmNOPqr");
+}
+
 TEST_F(DosFiles, OpenOrCreateKeepsAnExistingFile) {
   WriteStationFile("1a2.pdl", "partial");
   ByteFile file;
