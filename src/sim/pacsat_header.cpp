@@ -67,17 +67,6 @@ std::vector<PacsatItem> ItemsOf(const SimFile& f) {
   return items;
 }
 
-std::string Serialize(const std::vector<PacsatItem>& items) {
-  std::string bytes = "\xAA\x55";
-  for (const PacsatItem& item : items) {
-    bytes += static_cast<char>(item.id & 0xFF);
-    bytes += static_cast<char>(item.id >> 8);
-    bytes += static_cast<char>(item.data.size());
-    bytes += item.data;
-  }
-  bytes.append(3, '\0');
-  return bytes;
-}
 
 // Where each item's data starts in a serialized header, by index.
 std::vector<size_t> DataOffsets(const std::vector<PacsatItem>& items) {
@@ -91,6 +80,18 @@ std::vector<size_t> DataOffsets(const std::vector<PacsatItem>& items) {
 }
 
 }  // namespace
+
+std::string SerializePacsatItems(const std::vector<PacsatItem>& items) {
+  std::string bytes = "\xAA\x55";
+  for (const PacsatItem& item : items) {
+    bytes += static_cast<char>(item.id & 0xFF);
+    bytes += static_cast<char>(item.id >> 8);
+    bytes += static_cast<char>(item.data.size());
+    bytes += item.data;
+  }
+  bytes.append(3, '\0');
+  return bytes;
+}
 
 uint32_t LittleEndianValue(const std::string& data) {
   uint32_t value = 0;
@@ -116,7 +117,7 @@ std::string EncodePacsatHeader(const SimFile& file) {
     }
     if (item.id == kItemBodyOffset) item.data = LittleEndianBytes(static_cast<uint32_t>(length), 2);
   }
-  std::string header = Serialize(items);
+  std::string header = SerializePacsatItems(items);
   SetHeaderChecksum(header);
   return header;
 }

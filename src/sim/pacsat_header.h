@@ -50,6 +50,8 @@ std::string EncodePacsatHeader(const SimFile& file);
 // bytes end before the end item.
 [[nodiscard]] bool ParsePacsatHeader(const std::string& bytes, std::vector<PacsatItem>& items,
                                      size_t& length);
+// The mark, the items in their order, then the end item.
+std::string SerializePacsatItems(const std::vector<PacsatItem>& items);
 const PacsatItem* FindItem(const std::vector<PacsatItem>& items, uint16_t id);
 // The header check value: the 16-bit sum of the bytes of the header at the start of `header`
 // (what follows its end item not counted), the check item's own two data bytes counted as zero.

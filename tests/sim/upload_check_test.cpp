@@ -13,17 +13,6 @@ namespace {
 
 const std::string kBody = "Hello from the ground station.\r\n";
 
-std::string Serialize(const std::vector<PacsatItem>& items) {
-  std::string bytes = "\xAA\x55";
-  for (const PacsatItem& item : items) {
-    bytes += static_cast<char>(item.id & 0xFF);
-    bytes += static_cast<char>(item.id >> 8);
-    bytes += static_cast<char>(item.data.size());
-    bytes += item.data;
-  }
-  return bytes + std::string(3, '\0');
-}
-
 // The good upload file with its items changed by `change`, then the file size, the body offset
 // and the header check value made right again for the new shape (so that only the change is
 // wrong).
@@ -33,7 +22,7 @@ std::string Reshaped(const std::function<void(std::vector<PacsatItem>&)>& change
   size_t length = 0;
   EXPECT_TRUE(ParsePacsatHeader(good, items, length));
   change(items);
-  std::string header = Serialize(items);
+  std::string header = SerializePacsatItems(items);
   (void)SetHeaderItem(header, kItemFileSize,
                       LittleEndianBytes(static_cast<uint32_t>(header.size() + kBody.size()), 4));
   (void)SetHeaderItem(header, kItemBodyOffset,
