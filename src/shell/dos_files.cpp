@@ -366,7 +366,13 @@ int WriteFileBytes(ByteFile& file, const uint8_t* data, size_t length) {
     if (result != kFileOk) return Finish(result);
   }
   if (file.pending.empty()) file.pendingStart = file.position;
-  file.pending.insert(file.pending.end(), data, data + length);
+  // One byte at a time is the common call (records, text): a range insert of one byte costs
+  // several times a push_back, and made the rebuild half as fast again.
+  if (length == 1) {
+    file.pending.push_back(*data);
+  } else {
+    file.pending.insert(file.pending.end(), data, data + length);
+  }
   file.readBuffer.clear();
   file.position += length;
   file.size = std::max(file.size, file.position);
