@@ -1,6 +1,6 @@
 // Bodies of the demonstration satellite's packed files, made the way ground stations make
-// them: a gzip stream (zlib) and a PKZIP archive (libzip). The same input gives the same
-// bytes every time.
+// them: a gzip stream and a PKZIP archive of deflated files, both through zlib. The same input
+// gives the same bytes every time.
 #pragma once
 
 #include <string>
