@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -27,7 +28,6 @@ using std::chrono::seconds;
 namespace fs = std::filesystem;
 
 constexpr int kSampleRate = 48000;
-constexpr seconds kPassLimit{120};
 
 // The time since the test began, for the log of its steps.
 double Elapsed() {
@@ -46,6 +46,12 @@ bool DireWolfInstalled() {
 int RadioBits() {
   const char* bits = std::getenv("ORBLINK_RADIO_BITS");
   return bits != nullptr && std::atoi(bits) > 0 ? std::atoi(bits) : 9600;
+}
+
+// The longest one step of a pass may take: 120 s at 9600 bit/s, in proportion longer at a
+// slower rate (a 20 KB download at 1200 bit/s takes some 3 minutes).
+seconds PassLimit() {
+  return seconds(120 * std::max(1, 9600 / RadioBits()));
 }
 
 std::string HexNumber(uint32_t number) {
@@ -139,7 +145,7 @@ class RadioTest : public TerminalTest {
     channel.Stop();
   }
 
-  ::testing::AssertionResult WaitForField(const std::string& text, seconds limit = kPassLimit) {
+  ::testing::AssertionResult WaitForField(const std::string& text, seconds limit = PassLimit()) {
     return WaitForPane(
         "\"" + text + "\" in the link field",
         [&](const PaneText& p) { return p.At(56, 24, static_cast<int>(text.size())) == text; },
@@ -177,7 +183,7 @@ class RadioTest : public TerminalTest {
           }
           return StationFileExists(number + ".DL");
         },
-        [&] { return pane().Capture().Dump(); }, kPassLimit);
+        [&] { return pane().Capture().Dump(); }, PassLimit());
     if (done && bytesPerSecond != nullptr && last > first) {
       *bytesPerSecond = static_cast<double>(lastSize - firstSize) /
                         std::chrono::duration<double>(last - first).count();
@@ -223,7 +229,7 @@ TEST_F(RadioTest, DirectoryDownloadUploadAndAResumeAfterTheChannelWentSilent) {
   ASSERT_TRUE(WaitForText("[A]ll, [B]ulletin, [P]ersonal, [S]earch (CR to ALL):"));
   ASSERT_TRUE(pane().SendKeys({"a"}));
   ASSERT_TRUE(WaitForField("DIRECTORY"));
-  ASSERT_TRUE(WaitForText("Successful Directory Request", kPassLimit));
+  ASSERT_TRUE(WaitForText("Successful Directory Request", PassLimit()));
   ASSERT_TRUE(WaitForField("STANDBY  "));
   EXPECT_EQ(ReadStationFile("PACSAT.DIR").size(), config.files.size() * 74);
 
@@ -240,7 +246,7 @@ TEST_F(RadioTest, DirectoryDownloadUploadAndAResumeAfterTheChannelWentSilent) {
   Step("the upload");
   // The upload; it is kept under the number the server gave it.
   ASSERT_TRUE(pane().SendKeys({"F3"}));
-  ASSERT_TRUE(WaitForText("Upload successful.", kPassLimit));
+  ASSERT_TRUE(WaitForText("Upload successful.", PassLimit()));
   ASSERT_TRUE(WaitForField("STANDBY  "));
   std::string uploaded;
   for (const std::string& name : StationFiles()) {
@@ -267,7 +273,7 @@ TEST_F(RadioTest, DirectoryDownloadUploadAndAResumeAfterTheChannelWentSilent) {
   ASSERT_TRUE(WaitUntil(
       "a third of the file",
       [&] { return ReadStationFile(resumedNumber + ".PDL").size() > whole.size() / 3; },
-      [&] { return pane().Capture().Dump(); }, kPassLimit));
+      [&] { return pane().Capture().Dump(); }, PassLimit()));
   const size_t groundEnded = ground.LinksEnded();
   const size_t skyEnded = sky.LinksEnded();
   channel.Input("mute\n");
@@ -277,7 +283,7 @@ TEST_F(RadioTest, DirectoryDownloadUploadAndAResumeAfterTheChannelWentSilent) {
   ASSERT_TRUE(WaitUntil(
       "both Dire Wolf instances to give the link up",
       [&] { return ground.LinksEnded() > groundEnded && sky.LinksEnded() > skyEnded; },
-      [&] { return pane().Capture().Dump(); }, kPassLimit));
+      [&] { return pane().Capture().Dump(); }, PassLimit()));
   Step("the pass ended; the channel open again; the resume");
   channel.Input("unmute\n");
   const std::string partial = ReadStationFile(resumedNumber + ".PDL");
