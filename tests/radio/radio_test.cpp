@@ -113,6 +113,8 @@ class RadioTest : public TerminalTest {
     }
     TerminalTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
+    // Time for every step of the test at its limit.
+    programLifetime = 8 * PassLimit();
     const std::string radio = root + "/radio";
     ASSERT_TRUE(ground.Prepare(radio + "/ground", "N0CALL"));
     ASSERT_TRUE(sky.Prepare(radio + "/sky", "PACSAT-12"));

@@ -15,9 +15,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
-// Should a test be killed before its tear-down, the program gets SIGHUP after this long and
-// the pane goes this long after it, so nothing is left running for good.
-constexpr std::chrono::seconds kProgramLifetime{300};
 
 std::string ShellQuote(const std::string& text) {
   std::string quoted = "'";
@@ -126,7 +123,7 @@ void TerminalTest::StartProgram(int width, int height, bool keepLiveScreen) {
       " || exit 1\n"
       "before=$(stty -g)\n"
       "timeout --foreground -s HUP " +
-      std::to_string(kProgramLifetime.count()) + " sh -c 'echo $$ > \"$0\"; exec \"$1\"' " +
+      std::to_string(programLifetime.count()) + " sh -c 'echo $$ > \"$0\"; exec \"$1\"' " +
       records + "/program.pid " + ShellQuote(ORBLINK_BINARY) +
       (errorsOnPane ? "" : " 2> " + records + "/stderr.txt") +
       "\n"
@@ -138,7 +135,7 @@ void TerminalTest::StartProgram(int width, int height, bool keepLiveScreen) {
       "/status.txt\n"
       "echo \"EXIT=$status\"\n"
       "exec sleep " +
-      std::to_string(kProgramLifetime.count()) + "\n";
+      std::to_string(programLifetime.count()) + "\n";
   {
     std::ofstream out(root + "/run.sh", std::ios::binary);
     out << script;

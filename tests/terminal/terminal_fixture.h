@@ -37,6 +37,9 @@ class TerminalTest : public ::testing::Test {
   // Set before StartProgram: standard error goes to the pane, as in a user's terminal, instead
   // of the record StandardError reads.
   bool errorsOnPane = false;
+  // Set before StartProgram: should the test be killed before its tear-down, the program gets
+  // SIGHUP after this long and the pane goes this long after it, so nothing is left running.
+  std::chrono::seconds programLifetime{300};
 
   // Polls about every 50 ms until `condition` holds or `limit` has passed; the failure names
   // `what` and shows the last pane.
