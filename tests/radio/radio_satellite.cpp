@@ -31,6 +31,10 @@ SimConfig RadioSatelliteConfig(int64_t nowSeconds) {
   config.connectDelayMs = 5;
   config.carrierAfterMessageMs = 1;
   config.loginDelayMs = 200;
+  // The server cannot see the frames Dire Wolf still has to send, so its idle limit would
+  // count a long download at a slow rate as quiet (at 1200 bit/s a 20 KB file outlasts the
+  // 120 s); Dire Wolf itself gives up a link that goes silent.
+  config.idleTimeoutMs = 0;
   config.files = GenerateSimFiles(4, 5, nowSeconds, "N0CALL");
   config.files[1].body = Text(kRadioLargeFileBytes, 'A');
   config.files[2].body = Text(kRadioResumedFileBytes, 'a');
