@@ -28,6 +28,7 @@ struct SessionState {
   uint64_t linkUpMs = 0;
   uint64_t lastActivityMs = 0;
   uint32_t bytesSentUnheard = 0;
+  bool serverHeard = false;  // a byte of the session came since the watchdog last looked
   bool loggedIn = false;
   // The download command went out on this link: only then is file data taken.
   bool downloadCommandSent = false;
