@@ -44,6 +44,16 @@ class SessionEndTest : public TransferFixture {
     RouteAll();
     TakeTransmitted();
   }
+  // A directory request for all files since 0 logged in.
+  void StartDirectory() {
+    WriteStationFile("ORTIME.ALL", "00000000\r\n");
+    gSession.directoryRequested = true;
+    gSession.selectAll = true;
+    RequestStamp = LongToBytes(0);
+    RaiseCarrier();
+    Arrive(LoginPacket());
+    RouteAll();
+  }
 };
 
 TEST_F(SessionEndTest, PacketsAfterEscapeInADirectorySessionAreNotHandled) {
@@ -57,13 +67,7 @@ TEST_F(SessionEndTest, PacketsAfterEscapeInADirectorySessionAreNotHandled) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteStationFile("ORTIME.ALL", "00000000\r\n");
-    gSession.directoryRequested = true;
-    gSession.selectAll = true;
-    RequestStamp = LongToBytes(0);
-    RaiseCarrier();
-    Arrive(LoginPacket());
-    RouteAll();
+    StartDirectory();
     if (c.listComplete) {
       Arrive(Packet(17, Bytes("01 00")) + Packet(0, directory_test::UserHeader(0x501, 4000)));
       RouteAll();
@@ -127,15 +131,9 @@ TEST_F(SessionEndTest, DirectoryHeaderTheServerCannotSendThenEndsTheSession) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteStationFile("ORTIME.ALL", "00000000\r\n");
     (void)EraseFile("PACSAT.DIR");
     ClearSeenFileNumbers();
-    gSession.directoryRequested = true;
-    gSession.selectAll = true;
-    RequestStamp = LongToBytes(0);
-    RaiseCarrier();
-    Arrive(LoginPacket());
-    RouteAll();
+    StartDirectory();
     TakeTransmitted();
     ClearWindow();
     int before = Disconnects();

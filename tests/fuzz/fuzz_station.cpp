@@ -16,7 +16,7 @@
 #include "platform/video.h"
 #include "serial/serial_port.h"
 #include "shell/lifecycle.h"
-#include "shell/settings.h"
+#include "support/station_settings.h"
 
 namespace fs = std::filesystem;
 
@@ -75,13 +75,7 @@ void StartFuzzStation() {
   ResetProgramState();
   InitialiseProgram();
   SetTerminationHandler(nullptr);
-  gSettings.baudRate = 9600;
-  gSettings.dataBits = 8;
-  gSettings.parity = 'N';
-  gSettings.stopBits = 1;
-  gSettings.flowControl = 'N';
-  gSettings.myCallsign = "N0CALL";
-  gSettings.satelliteCallsign = "PACSAT-12";
+  UseTestStationSettings();
   if (!PortPresent()) std::abort();
   OpenPort();
   DrawMainScreen(kMainKeyBar, true);

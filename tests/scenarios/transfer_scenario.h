@@ -10,17 +10,6 @@
 #include "sim/pacsat_header.h"
 #include "support/scenario.h"
 
-// `size` bytes of every value, different for each seed.
-inline std::string SeededBytes(size_t size, uint32_t seed) {
-  std::string bytes;
-  uint32_t state = seed * 2654435761u + 977u;
-  for (size_t i = 0; i < size; ++i) {
-    state = state * 1103515245u + 12345u;
-    bytes += static_cast<char>(state >> 23);
-  }
-  return bytes;
-}
-
 inline SimFile SatelliteFile(uint32_t number, size_t bodySize, uint32_t seed) {
   SimFile file;
   file.number = number;

@@ -34,6 +34,16 @@ std::string ReadWholeFile(const std::string& path) {
   return content.str();
 }
 
+std::string SeededBytes(size_t size, uint32_t seed) {
+  std::string bytes;
+  uint32_t state = seed * 2654435761u + 977u;
+  for (size_t i = 0; i < size; ++i) {
+    state = state * 1103515245u + 12345u;
+    bytes += static_cast<char>(state >> 23);
+  }
+  return bytes;
+}
+
 void PlatformFixture::SetUp() {
   folder = MakeTempFolder();
   ASSERT_FALSE(folder.empty());

@@ -41,3 +41,5 @@ void RemoveTree(const std::string& folder);
 // The shared fixtures folder, or empty when it is not there.
 std::string SharedFixturesFolder();
 std::string ReadWholeFile(const std::string& path);
+// `size` bytes of every value, different for each seed, the same for the same seed.
+std::string SeededBytes(size_t size, uint32_t seed);

@@ -5,10 +5,7 @@
 #pragma once
 
 #include "support/platform_fixture.h"
-
-// The settings of a station on a 9600 bit/s, 8N1 line without flow control, callsign N0CALL,
-// satellite PACSAT-12.
-void UseTestStationSettings();
+#include "support/station_settings.h"
 
 class StationFixture : public PlatformFixture {
  protected:

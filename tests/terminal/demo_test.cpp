@@ -96,12 +96,7 @@ class DemoTest : public TerminalTest {
   // Alt-X, the exit box, exit code 0 and the terminal as it was.
   void ExitTheProgram() {
     ASSERT_TRUE(pane().SendKeys({"M-x"}));
-    int status = -1;
-    bool restored = false;
-    ASSERT_TRUE(WaitForExit(status, restored));
-    EXPECT_EQ(status, 0);
-    EXPECT_TRUE(restored) << "the terminal settings differ after the program";
-    ASSERT_TRUE(WaitForText("EXIT=0"));
+    ASSERT_TRUE(WaitForCleanExit());
     PaneText last = pane().Capture();
     EXPECT_TRUE(ShowsBoxAt(last, 10));
     EXPECT_EQ(last.Row(24), "EXIT=0") << last.Dump();
@@ -298,12 +293,7 @@ TEST_F(DemoTest, SighupInMidDownloadKeepsAnExactPrefix) {
   int pid = ProgramPid();
   ASSERT_GT(pid, 0);
   ASSERT_EQ(::kill(pid, SIGHUP), 0);
-  int status = -1;
-  bool restored = false;
-  ASSERT_TRUE(WaitForExit(status, restored));
-  EXPECT_EQ(status, 0);
-  EXPECT_TRUE(restored);
-  ASSERT_TRUE(WaitForText("EXIT=0"));
+  ASSERT_TRUE(WaitForCleanExit());
 
   std::string partialName = std::string(number) + ".PDL";
   ASSERT_TRUE(StationFileExists(partialName)) << ::testing::PrintToString(StationFiles());

@@ -72,12 +72,7 @@ TEST_F(FatalScreenTest, MissingConfigurationDrawsTheBoxAtItsPlaceAndEndsWithZero
 // in its colours, the cursor on row 24, where the shell goes on.
 TEST_F(FatalScreenTest, MissingConfigurationLeavesTheBoxAtItsPlaceInItsColours) {
   StartProgram();
-  int status = -1;
-  bool restored = false;
-  ASSERT_TRUE(WaitForExit(status, restored));
-  EXPECT_EQ(status, 0);
-  EXPECT_TRUE(restored);
-  ASSERT_TRUE(WaitForText("EXIT=0"));
+  ASSERT_TRUE(WaitForCleanExit());
   PaneText after = pane().Capture();
   EXPECT_TRUE(ShowsFatalBox(after, 10, "      I/O error: ORBLINK.CNF not found"));
   for (int row : {1, 2, 3, 4, 5, 6, 7, 8, 9, 17, 18, 19, 20, 21, 22, 23, 25}) {
@@ -90,12 +85,7 @@ TEST_F(FatalScreenTest, MissingConfigurationLeavesTheBoxAtItsPlaceInItsColours) 
 TEST_F(FatalScreenTest, DeviceThatCannotBeOpenedIsNamedOnStandardError) {
   WriteConfiguration("/dev/does-not-exist", "PACSAT-12", "");
   StartProgram();
-  int status = -1;
-  bool restored = false;
-  ASSERT_TRUE(WaitForExit(status, restored));
-  EXPECT_EQ(status, 0);
-  EXPECT_TRUE(restored);
-  ASSERT_TRUE(WaitForText("EXIT=0"));
+  ASSERT_TRUE(WaitForCleanExit());
   PaneText after = pane().Capture();
   EXPECT_TRUE(ShowsFatalBox(after, 10, "      I/O error: COM1 not installed!"));
 
@@ -112,12 +102,7 @@ TEST_F(FatalScreenTest, DeviceThatCannotBeOpenedIsNamedOnStandardError) {
 TEST_F(FatalScreenTest, SimulatorOptionItCannotTakeIsNamedInTheBox) {
   WriteConfiguration("SIM:drop-at=20000,noize=1e-4", "PACSAT-12", "");
   StartProgram();
-  int status = -1;
-  bool restored = false;
-  ASSERT_TRUE(WaitForExit(status, restored));
-  EXPECT_EQ(status, 0);
-  EXPECT_TRUE(restored);
-  ASSERT_TRUE(WaitForText("EXIT=0"));
+  ASSERT_TRUE(WaitForCleanExit());
   PaneText after = pane().Capture();
   int title = after.FindRow("WARNING! FATAL ERROR");
   ASSERT_GE(title, 3) << after.Dump();
@@ -133,11 +118,7 @@ TEST_P(UnknownDeviceFormTest, EndsTheProgramNamingTheValue) {
   const std::string value = GetParam();
   WriteConfiguration(value, "PACSAT-12", "");
   StartProgram();
-  int status = -1;
-  bool restored = false;
-  ASSERT_TRUE(WaitForExit(status, restored));
-  EXPECT_EQ(status, 0);
-  ASSERT_TRUE(WaitForText("EXIT=0"));
+  ASSERT_TRUE(WaitForCleanExit());
   PaneText after = pane().Capture();
   int title = after.FindRow("WARNING! FATAL ERROR");
   ASSERT_GE(title, 3) << after.Dump();

@@ -151,13 +151,8 @@ TEST_P(EndingSignalTest, RunsTheShutDownAndRestoresTheTerminal) {
   ASSERT_TRUE(HelpComesAndGoes()) << "the program must go on after SIGINT";
 
   ASSERT_EQ(::kill(pid, GetParam()), 0);
-  int status = -1;
-  bool restored = false;
-  ASSERT_TRUE(WaitForExit(status, restored));
-  EXPECT_EQ(status, 0);
-  EXPECT_TRUE(restored) << "the terminal settings differ after the program";
+  ASSERT_TRUE(WaitForCleanExit());
   EXPECT_TRUE(TncReceived(kStartBytes + kEndBytes));
-  ASSERT_TRUE(WaitForText("EXIT=0"));
   PaneText last = pane().Capture();
   EXPECT_TRUE(ShowsBoxAt(last, 10));
   EXPECT_EQ(last.Row(24), "EXIT=0") << last.Dump();
@@ -178,12 +173,7 @@ TEST_F(PtyTncTest, SecondSignalEndsAtOnceBelowTheLastScreen) {
   ASSERT_EQ(::kill(pid, SIGTERM), 0);
   ASSERT_TRUE(TncReceived(kStartBytes + kCtrlC + "Disconn\r")) << "the orderly end began";
   ASSERT_EQ(::kill(pid, SIGTERM), 0);
-  int status = -1;
-  bool restored = false;
-  ASSERT_TRUE(WaitForExit(status, restored));
-  EXPECT_EQ(status, 0);
-  EXPECT_TRUE(restored) << "the terminal settings differ after the program";
-  ASSERT_TRUE(WaitForText("EXIT=0"));
+  ASSERT_TRUE(WaitForCleanExit());
   PaneText last = pane().Capture();
   int shell = last.FindRow("EXIT=0");
   ASSERT_GE(shell, 3) << last.Dump();

@@ -20,6 +20,7 @@
 #include "peers/sim_rfc2217_server.h"
 #include "sim/demo_config.h"
 #include "sim/pacsat_header.h"
+#include "support/platform_fixture.h"
 #include "terminal_fixture.h"
 
 namespace {
@@ -91,16 +92,6 @@ class Ser2net {
   std::string log_;
 };
 
-std::string SeededBody(size_t size, uint32_t seed) {
-  std::string bytes;
-  uint32_t state = seed * 2654435761u + 977u;
-  for (size_t i = 0; i < size; ++i) {
-    state = state * 1103515245u + 12345u;
-    bytes += static_cast<char>(state >> 23);
-  }
-  return bytes;
-}
-
 class Ser2netTest : public TerminalTest {
  protected:
   void SetUp() override {
@@ -123,7 +114,7 @@ class Ser2netTest : public TerminalTest {
     file.destination = "ALL";
     file.uploadTime = static_cast<uint32_t>(now - 3600);
     file.title = "Report";
-    file.body = SeededBody(6000, 5);
+    file.body = SeededBytes(6000, 5);
     sim.files.push_back(file);
     for (const char* name : {"ORTIME.ALL", "ORTIME.MY", "ORTIME.BUL"}) {
       WriteStationFile(name, "00000000\r\n");

@@ -213,6 +213,18 @@ void TerminalTest::StartProgram(int width, int height, bool keepLiveScreen) {
   return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult TerminalTest::WaitForCleanExit() {
+  int status = -1;
+  bool restored = false;
+  ::testing::AssertionResult ended = WaitForExit(status, restored);
+  if (!ended) return ended;
+  if (status != 0) return ::testing::AssertionFailure() << "exit status " << status << ", not 0";
+  if (!restored) {
+    return ::testing::AssertionFailure() << "the terminal settings differ after the program";
+  }
+  return WaitForText("EXIT=0");
+}
+
 std::string TerminalTest::StandardError() const {
   return root.empty() ? "" : ReadWholeFile(root + "/stderr.txt");
 }

@@ -59,6 +59,9 @@ class TerminalTest : public ::testing::Test {
 
   // Waits for the program's end: its exit status and whether the terminal was restored.
   ::testing::AssertionResult WaitForExit(int& status, bool& terminalRestored);
+  // WaitForExit, then the shell's "EXIT=0" on the pane: a failure unless the program ended
+  // with status 0 and left the terminal settings as they were.
+  ::testing::AssertionResult WaitForCleanExit();
   std::string StandardError() const;
   // The program's process id, once the script has started it; 0 before.
   int ProgramPid() const;
